@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <random>
 
-#include "platform/cp850.h"
-#include "store/area.h"
+#include "platform/core/cp850.h"
+#include "store/xbase/area.h"
 
 namespace kx {
 namespace {

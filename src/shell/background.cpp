@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/cp850.h"
-#include "platform/session.h"
-#include "platform/text.h"
-#include "shell/messages.h"
-#include "shell/windows.h"
+#include "platform/term/console.h"
+#include "platform/core/cp850.h"
+#include "platform/core/session.h"
+#include "platform/core/text.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/windows.h"
 
 namespace kx {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/input.h"
+#include "platform/term/input.h"
 
 namespace kx {
 

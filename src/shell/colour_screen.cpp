@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "platform/colour.h"
-#include "platform/console.h"
-#include "platform/cp850.h"
-#include "platform/keys.h"
-#include "platform/session.h"
-#include "platform/text.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/core/cp850.h"
+#include "platform/term/keys.h"
+#include "platform/core/session.h"
+#include "platform/core/text.h"
 #include "shell/background.h"
 #include "shell/colours.h"
-#include "shell/messages.h"
-#include "shell/pickers.h"
-#include "shell/windows.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/pickers.h"
+#include "platform/ui/windows.h"
 
 namespace kx {
 namespace {

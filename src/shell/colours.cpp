@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/colour.h"
-#include "platform/session.h"
-#include "platform/text.h"
+#include "platform/term/colour.h"
+#include "platform/core/session.h"
+#include "platform/core/text.h"
 #include "store/lock_waits.h"
 #include "store/terminal_rows.h"
-#include "store/work_areas.h"
+#include "store/xbase/work_areas.h"
 
 namespace kx {
 

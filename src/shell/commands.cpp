@@ -2,12 +2,12 @@
 
 #include <ostream>
 
-#include "platform/cp850.h"
-#include "platform/date.h"
-#include "platform/decimal.h"
-#include "platform/picture.h"
+#include "platform/core/cp850.h"
+#include "platform/core/date.h"
+#include "platform/core/decimal.h"
+#include "platform/core/picture.h"
 #include "shell/demo.h"
-#include "store/dbf_tool.h"
+#include "store/xbase/dbf_tool.h"
 
 namespace kx {
 namespace {

@@ -2,20 +2,20 @@
 
 #include <ostream>
 
-#include "platform/console.h"
-#include "platform/cp850.h"
-#include "platform/keys.h"
-#include "platform/session.h"
-#include "platform/text.h"
-#include "platform/ui_grid.h"
-#include "platform/ui_hotkeys.h"
-#include "platform/ui_menu.h"
-#include "shell/calculator.h"
-#include "shell/messages.h"
-#include "shell/pickers.h"
+#include "platform/term/console.h"
+#include "platform/core/cp850.h"
+#include "platform/term/keys.h"
+#include "platform/core/session.h"
+#include "platform/core/text.h"
+#include "platform/ui/ui_grid.h"
+#include "platform/ui/ui_hotkeys.h"
+#include "platform/ui/ui_menu.h"
+#include "platform/ui/calculator.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/pickers.h"
 #include "shell/session_vars.h"
 #include "shell/terminal_run.h"
-#include "shell/windows.h"
+#include "platform/ui/windows.h"
 
 namespace kx {
 namespace {

@@ -1,68 +1,31 @@
 #include "shell/help.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/cp850.h"
-#include "platform/files.h"
-#include "platform/keys.h"
-#include "platform/paths.h"
-#include "platform/session.h"
-#include "platform/text.h"
-#include "shell/messages.h"
-#include "shell/pickers.h"
-#include "shell/windows.h"
+#include "platform/term/console.h"
+#include "platform/core/cp850.h"
+#include "platform/os/files.h"
+#include "platform/term/keys.h"
+#include "platform/os/paths.h"
+#include "platform/core/session.h"
+#include "platform/core/text.h"
+#include "platform/ui/help_viewer.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/pickers.h"
+#include "platform/ui/windows.h"
 #include "store/opening.h"
-#include "store/work_areas.h"
+#include "store/xbase/work_areas.h"
 
 namespace kx {
 namespace {
 
-constexpr int kSlot = 8, kWidth = 52, kMaxRows = 13, kHelpTable = 45;
-
-// Whether a help window is shown (one at a time).
-struct HelpState {
-  bool showing = false;
-};
+constexpr int kHelpTable = 45;
 
 int number_of(Session& s, std::string_view name) {
   if (!s.vars().has(name)) return 0;
   const Value& v = s.vars().get(name);
   return v.type() == Type::N ? static_cast<int>(v.number().to_int64()) : 0;
-}
-
-// The text broken into lines of at most `width` characters, at blanks when
-// possible; line breaks of the text are kept.
-std::vector<std::string> wrap(std::string_view text, std::size_t width) {
-  std::vector<std::string> out;
-  std::string para;
-  auto flush = [&](bool force) {
-    while (para.size() > width) {
-      std::size_t cut = para.rfind(' ', width);
-      if (cut == std::string::npos || cut == 0) cut = width;
-      out.push_back(rtrim(para.substr(0, cut)));
-      para.erase(0, cut);
-      if (!para.empty() && para[0] == ' ') para.erase(0, 1);
-    }
-    if (force) {
-      out.push_back(rtrim(para));
-      para.clear();
-    }
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r') continue;
-    if (c == '\n') {
-      flush(true);
-      continue;
-    }
-    para += c == '\t' ? ' ' : c;
-  }
-  if (!para.empty()) flush(true);
-  while (!out.empty() && out.back().empty()) out.pop_back();
-  return out;
 }
 
 // The help text, or nothing when table 45 or the name is not there.
@@ -85,44 +48,10 @@ std::optional<std::string> help_text(Session& s, const std::string& name) {
   return text;
 }
 
-void show(Session& s, const std::vector<std::string>& lines) {
-  Windows& win = s.part<Windows>();
-  Console& con = s.part<Console>();
-  const int rows = std::clamp(static_cast<int>(lines.size()), 1, kMaxRows);
-  win.define(kSlot, number_of(s, "COR_TEL1"), number_of(s, "COR_TEL2"), number_of(s, "COR_TEL2"), 1, 0,
-             rows + 2, 64, 2);
-  win.open(kSlot);
-  win.blank(kSlot);
-  win.write_at(kSlot, 0, 2, "   H E L P       ");
-  win.write_at(kSlot, rows + 1, 35, " <ALT P>  Imprime este HELP");
-  const Attr text_colour = colour_var(s, "COR_2_CLI");
-  const int last_top = std::max(0, static_cast<int>(lines.size()) - rows);
-  int top = 0;
-  con.log_message("HELP", lines);
-  while (true) {
-    for (int r = 0; r < rows; ++r) {
-      const std::size_t i = static_cast<std::size_t>(top + r);
-      con.screen().write(2 + r, 1, padr(i < lines.size() ? lines[i] : std::string(), 63), text_colour);
-    }
-    con.refresh();
-    const int k = con.wait_key();
-    if (k == key::Esc) break;
-    if (k == key::Down) top = std::min(top + 1, last_top);
-    else if (k == key::Up) top = std::max(top - 1, 0);
-    else if (k == key::PgDn) top = std::min(top + rows, last_top);
-    else if (k == key::PgUp) top = std::max(top - rows, 0);
-    else if (k == key::Home || k == key::CtrlPgUp) top = 0;
-    else if (k == key::End || k == key::CtrlPgDn) top = last_top;
-    // Alt+P (printing the help) and other keys do nothing.
-  }
-  win.close(kSlot);
-}
-
 }  // namespace
 
 void txt_help(Session& s, std::string_view name_in) {
-  HelpState& state = s.part<HelpState>();
-  if (state.showing) return;
+  if (help_showing(s)) return;
   const std::string program = folder_path(s, Folder::Program);
   if (!file_exists(s.os(), join_path(program, "HELPTXT.DBF")) ||
       !file_exists(s.os(), join_path(program, "HELPTXT.DBT")))
@@ -134,12 +63,7 @@ void txt_help(Session& s, std::string_view name_in) {
   }
   auto text = help_text(s, name);
   if (!text) return;
-  state.showing = true;
-  struct Done {
-    HelpState& st;
-    ~Done() { st.showing = false; }
-  } done{state};
-  show(s, wrap(*text, kWidth));
+  show_help_text(s, *text);
 }
 
 void mostra_help(Session& s, int choice, std::string_view field) {

@@ -1,4 +1,4 @@
-// The on-line help viewer: TXT_HELP shows a help text of table 45 (HELPTXT,
+// The on-line help: TXT_HELP shows a help text of table 45 (HELPTXT,
 // its memo field TEXTO) read-only in window slot 8, wrapped at 52 columns,
 // at most 13 rows at a time, scrolled with the arrows and pages; Esc closes.
 #pragma once

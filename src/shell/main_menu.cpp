@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/cp850.h"
-#include "platform/keys.h"
-#include "platform/session.h"
-#include "platform/text.h"
+#include "platform/core/cp850.h"
+#include "platform/term/keys.h"
+#include "platform/core/session.h"
+#include "platform/core/text.h"
 
 namespace kx {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/ui_menu.h"
+#include "platform/ui/ui_menu.h"
 
 namespace kx {
 

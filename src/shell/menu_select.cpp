@@ -4,26 +4,26 @@
 #include <string>
 #include <variant>
 
-#include "platform/console.h"
-#include "platform/keys.h"
-#include "platform/ui_field.h"
-#include "platform/cp850.h"
-#include "platform/os.h"
-#include "platform/paths.h"
-#include "platform/session.h"
-#include "platform/text.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "platform/ui/ui_field.h"
+#include "platform/core/cp850.h"
+#include "platform/os/os.h"
+#include "platform/os/paths.h"
+#include "platform/core/session.h"
+#include "platform/core/text.h"
 #include "shell/background.h"
 #include "shell/colour_screen.h"
 #include "shell/main_menu.h"
-#include "shell/messages.h"
+#include "platform/ui/messages.h"
 #include "shell/program.h"
 #include "shell/startup.h"
-#include "shell/windows.h"
+#include "platform/ui/windows.h"
 #include "store/lock_waits.h"
 #include "store/opening.h"
 #include "store/reorg.h"
 #include "store/terminal_rows.h"
-#include "store/work_areas.h"
+#include "store/xbase/work_areas.h"
 
 namespace kx {
 namespace {

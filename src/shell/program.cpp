@@ -3,25 +3,25 @@
 #include <exception>
 #include <ostream>
 
-#include "platform/console.h"
-#include "platform/cp850.h"
-#include "platform/session.h"
-#include "platform/text.h"
-#include "platform/ui_hotkeys.h"
+#include "platform/term/console.h"
+#include "platform/core/cp850.h"
+#include "platform/core/session.h"
+#include "platform/core/text.h"
+#include "platform/ui/ui_hotkeys.h"
 #include "shell/background.h"
 #include "shell/cli.h"
 #include "shell/colours.h"
 #include "shell/main_menu.h"
-#include "shell/messages.h"
+#include "platform/ui/messages.h"
 #include "shell/session_vars.h"
 #include "shell/shell_notices.h"
 #include "shell/startup.h"
 #include "shell/terminal_run.h"
-#include "shell/windows.h"
+#include "platform/ui/windows.h"
 #include "store/folders.h"
 #include "store/opening.h"
 #include "store/reorg.h"
-#include "store/work_areas.h"
+#include "store/xbase/work_areas.h"
 
 namespace kx {
 namespace {

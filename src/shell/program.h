@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui_menu.h"
+#include "platform/ui/ui_menu.h"
 
 namespace kx {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/text.h"
+#include "platform/core/text.h"
 #include "shell/colours.h"
 
 namespace kx {

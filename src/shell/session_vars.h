@@ -6,7 +6,7 @@
 // start-up steps that read those tables.
 #pragma once
 
-#include "platform/session.h"
+#include "platform/core/session.h"
 
 namespace kx {
 

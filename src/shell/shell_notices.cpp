@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "platform/console.h"
-#include "platform/keys.h"
-#include "platform/session.h"
-#include "shell/messages.h"
-#include "shell/windows.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "platform/core/session.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/windows.h"
 #include "store/notices.h"
 
 namespace kx {

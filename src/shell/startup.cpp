@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/cp850.h"
-#include "platform/os.h"
-#include "platform/paths.h"
-#include "platform/session.h"
-#include "platform/text.h"
-#include "shell/messages.h"
-#include "shell/windows.h"
+#include "platform/core/cp850.h"
+#include "platform/os/os.h"
+#include "platform/os/paths.h"
+#include "platform/core/session.h"
+#include "platform/core/text.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/windows.h"
 #include "store/folders.h"
 #include "store/lock_waits.h"
 #include "store/notices.h"
 #include "store/opening.h"
 #include "store/terminal_rows.h"
-#include "store/work_areas.h"
+#include "store/xbase/work_areas.h"
 
 namespace kx {
 namespace {

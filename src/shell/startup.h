@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/date.h"
+#include "platform/core/date.h"
 
 namespace kx {
 

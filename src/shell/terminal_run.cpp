@@ -2,13 +2,13 @@
 
 #include <stdexcept>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/curses_terminal.h"
-#include "platform/os.h"
+#include "platform/os/system_clock.h"
+#include "platform/term/console.h"
+#include "platform/term/curses_terminal.h"
+#include "platform/os/os.h"
 #include "shell/session_vars.h"
-#include "shell/windows.h"
-#include "store/work_areas.h"
+#include "platform/ui/windows.h"
+#include "store/xbase/work_areas.h"
 
 namespace kx {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/session.h"
+#include "platform/core/session.h"
 #include "shell/cli.h"
 
 namespace kx {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/decimal.h"
+#include "platform/core/decimal.h"
 
 namespace kx {
 

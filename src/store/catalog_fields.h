@@ -25,9 +25,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/date.h"
-#include "platform/value.h"
-#include "store/dbf_format.h"
+#include "platform/core/date.h"
+#include "platform/core/value.h"
+#include "store/xbase/dbf_format.h"
 
 namespace kx {
 

@@ -1,16 +1,16 @@
 #include "store/folders.h"
 
-#include "platform/cp850.h"
-#include "platform/files.h"
-#include "platform/paths.h"
-#include "platform/session.h"
-#include "platform/text.h"
+#include "platform/core/cp850.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/core/session.h"
+#include "platform/core/text.h"
 #include "store/lock_waits.h"
 #include "store/notices.h"
 #include "store/opening.h"
 #include "store/terminal_rows.h"
 #include "store/upgrade.h"
-#include "store/work_areas.h"
+#include "store/xbase/work_areas.h"
 
 namespace kx {
 namespace {

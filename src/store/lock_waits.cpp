@@ -4,11 +4,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/cp850.h"
-#include "platform/session.h"
-#include "store/area.h"
+#include "platform/core/cp850.h"
+#include "platform/core/session.h"
+#include "store/xbase/area.h"
 #include "store/notices.h"
-#include "store/work_areas.h"
+#include "store/xbase/work_areas.h"
 
 namespace kx {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-#include "platform/value.h"
+#include "platform/core/value.h"
 
 namespace kx {
 

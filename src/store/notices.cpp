@@ -1,7 +1,7 @@
 #include "store/notices.h"
 
-#include "platform/os.h"
-#include "platform/session.h"
+#include "platform/os/os.h"
+#include "platform/core/session.h"
 
 namespace kx {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "store/area.h"
+#include "store/xbase/area.h"
 #include "store/catalog_fields.h"
 
 namespace kx {

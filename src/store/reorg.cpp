@@ -4,17 +4,17 @@
 #include <optional>
 #include <vector>
 
-#include "platform/cp850.h"
-#include "platform/files.h"
-#include "platform/paths.h"
-#include "platform/session.h"
-#include "platform/text.h"
+#include "platform/core/cp850.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/core/session.h"
+#include "platform/core/text.h"
 #include "store/catalog_fields.h"
 #include "store/folders.h"
-#include "store/index_file.h"
+#include "store/xbase/index_file.h"
 #include "store/notices.h"
 #include "store/opening.h"
-#include "store/work_areas.h"
+#include "store/xbase/work_areas.h"
 
 namespace kx {
 namespace {

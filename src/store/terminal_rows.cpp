@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/paths.h"
-#include "platform/session.h"
-#include "platform/text.h"
+#include "platform/os/paths.h"
+#include "platform/core/session.h"
+#include "platform/core/text.h"
 #include "store/catalog_fields.h"
 #include "store/lock_waits.h"
 #include "store/notices.h"
 #include "store/opening.h"
-#include "store/work_areas.h"
+#include "store/xbase/work_areas.h"
 
 namespace kx {
 

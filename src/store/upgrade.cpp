@@ -1,14 +1,14 @@
 #include "store/upgrade.h"
 
-#include "platform/decimal.h"
-#include "platform/files.h"
-#include "platform/paths.h"
-#include "platform/session.h"
+#include "platform/core/decimal.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/core/session.h"
 #include "store/catalog_fields.h"
-#include "store/index_file.h"
+#include "store/xbase/index_file.h"
 #include "store/notices.h"
 #include "store/opening.h"
-#include "store/table_ops.h"
+#include "store/xbase/table_ops.h"
 
 namespace kx {
 namespace {

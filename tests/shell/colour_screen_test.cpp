@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "platform/colour.h"
-#include "platform/keys.h"
-#include "program_fixture.h"
+#include "platform/term/colour.h"
+#include "platform/term/keys.h"
+#include "support/program_fixture.h"
 #include "shell/colour_screen.h"
 #include "shell/colours.h"
 #include "shell/program.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/keys.h"
-#include "shell_fixture.h"
+#include "platform/term/keys.h"
+#include "support/shell_fixture.h"
 
 namespace kx {
 namespace {

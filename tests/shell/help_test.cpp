@@ -4,13 +4,13 @@
 #include <cctype>
 #include <cstdio>
 
-#include "platform/keys.h"
-#include "platform/text.h"
-#include "platform/temp_dir.h"
+#include "platform/term/keys.h"
+#include "platform/core/text.h"
+#include "support/temp_dir.h"
 #include "shell/help.h"
-#include "shell/windows.h"
-#include "shell_fixture.h"
-#include "store/area.h"
+#include "platform/ui/windows.h"
+#include "support/shell_fixture.h"
+#include "store/xbase/area.h"
 
 namespace kx {
 namespace {

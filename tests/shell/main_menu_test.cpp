@@ -2,13 +2,13 @@
 // the items whose behaviour the shell owns, and the exit step.
 #include <gtest/gtest.h>
 
-#include "platform/keys.h"
-#include "program_fixture.h"
+#include "platform/term/keys.h"
+#include "support/program_fixture.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 #include "store/opening.h"
-#include "store/work_areas.h"
+#include "store/xbase/work_areas.h"
 
 namespace kx {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cp850.h"
-#include "platform/os.h"
+#include "platform/core/cp850.h"
+#include "platform/os/os.h"
 
 namespace kx {
 namespace {

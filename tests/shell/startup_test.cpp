@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "platform/keys.h"
-#include "program_fixture.h"
+#include "platform/term/keys.h"
+#include "support/program_fixture.h"
 #include "shell/program.h"
 #include "shell/startup.h"
-#include "store/work_areas.h"
+#include "store/xbase/work_areas.h"
 
 namespace kx {
 namespace {

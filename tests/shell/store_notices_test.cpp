@@ -3,13 +3,13 @@
 // question answered with the buttons.
 #include <gtest/gtest.h>
 
-#include "platform/keys.h"
-#include "platform/temp_dir.h"
-#include "platform/text.h"
+#include "platform/term/keys.h"
+#include "support/temp_dir.h"
+#include "platform/core/text.h"
 #include "shell/shell_notices.h"
-#include "shell/windows.h"
-#include "shell_fixture.h"
-#include "store/area.h"
+#include "platform/ui/windows.h"
+#include "support/shell_fixture.h"
+#include "store/xbase/area.h"
 #include "store/lock_waits.h"
 #include "store/notices.h"
 

@@ -5,10 +5,10 @@
 
 #include <sstream>
 
-#include "platform/files.h"
+#include "platform/os/files.h"
 #include "store/catalog_fields.h"
 #include "store/opening.h"
-#include "store_fixture.h"
+#include "support/store_fixture.h"
 
 namespace kx {
 namespace {

@@ -1,6 +1,6 @@
 #include "store/catalog_fields.h"
 
-#include "store/key_expr.h"
+#include "store/xbase/key_expr.h"
 
 #include <gtest/gtest.h>
 

@@ -5,15 +5,15 @@
 
 #include <cstdio>
 
-#include "platform/cp850.h"
-#include "platform/fault_os.h"
-#include "platform/files.h"
-#include "platform/text.h"
+#include "platform/core/cp850.h"
+#include "platform/os/fault_os.h"
+#include "platform/os/files.h"
+#include "platform/core/text.h"
 #include "store/folders.h"
 #include "store/lock_waits.h"
 #include "store/opening.h"
 #include "store/terminal_rows.h"
-#include "store_fixture.h"
+#include "support/store_fixture.h"
 
 namespace kx {
 namespace {

@@ -5,11 +5,11 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/cp850.h"
-#include "platform/fault_os.h"
+#include "platform/core/cp850.h"
+#include "platform/os/fault_os.h"
 #include "store/lock_waits.h"
 #include "store/opening.h"
-#include "store_fixture.h"
+#include "support/store_fixture.h"
 
 namespace kx {
 namespace {

@@ -3,12 +3,12 @@
 // record of DEFINE and the alias of an opening.
 #include <gtest/gtest.h>
 
-#include "platform/cp850.h"
-#include "platform/files.h"
+#include "platform/core/cp850.h"
+#include "platform/os/files.h"
 #include "store/catalog_fields.h"
 #include "store/lock_waits.h"
 #include "store/opening.h"
-#include "store_fixture.h"
+#include "support/store_fixture.h"
 
 namespace kx {
 namespace {

@@ -3,14 +3,14 @@
 // alone and named, and the full rebuild refused while another terminal runs.
 #include <gtest/gtest.h>
 
-#include "platform/cp850.h"
-#include "platform/files.h"
+#include "platform/core/cp850.h"
+#include "platform/os/files.h"
 #include "store/folders.h"
 #include "store/lock_waits.h"
 #include "store/opening.h"
 #include "store/reorg.h"
 #include "store/terminal_rows.h"
-#include "store_fixture.h"
+#include "support/store_fixture.h"
 
 namespace kx {
 namespace {

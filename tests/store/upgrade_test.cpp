@@ -3,12 +3,12 @@
 // a crash at any point leaving a table that opens and upgrades again.
 #include <gtest/gtest.h>
 
-#include "platform/fault_os.h"
-#include "platform/files.h"
+#include "platform/os/fault_os.h"
+#include "platform/os/files.h"
 #include "store/catalog_fields.h"
 #include "store/opening.h"
 #include "store/upgrade.h"
-#include "store_fixture.h"
+#include "support/store_fixture.h"
 
 namespace kx {
 namespace {

@@ -1,0 +1,106 @@
+#include "platform/ui/help_viewer.h"
+
+#include <algorithm>
+
+#include "platform/core/session.h"
+#include "platform/core/text.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/windows.h"
+
+namespace kx {
+namespace {
+
+constexpr int kSlot = 8, kWidth = 52, kMaxRows = 13;
+
+// Whether a help window is shown (one at a time).
+struct HelpState {
+  bool showing = false;
+};
+
+int number_of(Session& s, std::string_view name) {
+  if (!s.vars().has(name)) return 0;
+  const Value& v = s.vars().get(name);
+  return v.type() == Type::N ? static_cast<int>(v.number().to_int64()) : 0;
+}
+
+void show_lines(Session& s, const std::vector<std::string>& lines) {
+  Windows& win = s.part<Windows>();
+  Console& con = s.part<Console>();
+  const int rows = std::clamp(static_cast<int>(lines.size()), 1, kMaxRows);
+  win.define(kSlot, number_of(s, "COR_TEL1"), number_of(s, "COR_TEL2"), number_of(s, "COR_TEL2"), 1, 0,
+             rows + 2, 64, 2);
+  win.open(kSlot);
+  win.blank(kSlot);
+  win.write_at(kSlot, 0, 2, "   H E L P       ");
+  win.write_at(kSlot, rows + 1, 35, " <ALT P>  Imprime este HELP");
+  const Attr text_colour = colour_var(s, "COR_2_CLI");
+  const int last_top = std::max(0, static_cast<int>(lines.size()) - rows);
+  int top = 0;
+  con.log_message("HELP", lines);
+  while (true) {
+    for (int r = 0; r < rows; ++r) {
+      const std::size_t i = static_cast<std::size_t>(top + r);
+      con.screen().write(2 + r, 1, padr(i < lines.size() ? lines[i] : std::string(), 63), text_colour);
+    }
+    con.refresh();
+    const int k = con.wait_key();
+    if (k == key::Esc) break;
+    if (k == key::Down) top = std::min(top + 1, last_top);
+    else if (k == key::Up) top = std::max(top - 1, 0);
+    else if (k == key::PgDn) top = std::min(top + rows, last_top);
+    else if (k == key::PgUp) top = std::max(top - rows, 0);
+    else if (k == key::Home || k == key::CtrlPgUp) top = 0;
+    else if (k == key::End || k == key::CtrlPgDn) top = last_top;
+    // Alt+P (printing the help) and other keys do nothing.
+  }
+  win.close(kSlot);
+}
+
+}  // namespace
+
+std::vector<std::string> wrap_text(std::string_view text, std::size_t width) {
+  std::vector<std::string> out;
+  std::string para;
+  auto flush = [&](bool force) {
+    while (para.size() > width) {
+      std::size_t cut = para.rfind(' ', width);
+      if (cut == std::string::npos || cut == 0) cut = width;
+      out.push_back(rtrim(para.substr(0, cut)));
+      para.erase(0, cut);
+      if (!para.empty() && para[0] == ' ') para.erase(0, 1);
+    }
+    if (force) {
+      out.push_back(rtrim(para));
+      para.clear();
+    }
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') continue;
+    if (c == '\n') {
+      flush(true);
+      continue;
+    }
+    para += c == '\t' ? ' ' : c;
+  }
+  if (!para.empty()) flush(true);
+  while (!out.empty() && out.back().empty()) out.pop_back();
+  return out;
+}
+
+bool help_showing(Session& s) { return s.part<HelpState>().showing; }
+
+void show_help_text(Session& s, std::string_view text) {
+  HelpState& state = s.part<HelpState>();
+  if (state.showing) return;
+  state.showing = true;
+  struct Done {
+    HelpState& st;
+    ~Done() { st.showing = false; }
+  } done{state};
+  show_lines(s, wrap_text(text, kWidth));
+}
+
+}  // namespace kx
