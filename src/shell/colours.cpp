@@ -8,6 +8,7 @@
 #include "store/lock_waits.h"
 #include "store/terminal_rows.h"
 #include "store/xbase/work_areas.h"
+#include "store/tables.h"
 
 namespace kx {
 
@@ -15,9 +16,9 @@ bool criacor(Session& s) {
   Vars& v = s.vars();
   for (const auto& c : kAttrColours) v.set(c.name, Value(c.value));
   for (const auto& c : kStringColours) v.set(c.name, Value(std::string(c.value)));
-  bool ok = ensure_terminal_row(s, 56);
+  bool ok = ensure_terminal_row(s, table::Colours);
   WorkAreas& areas = s.part<WorkAreas>();
-  if (Area* a = ok ? areas.area(56) : nullptr) {
+  if (Area* a = ok ? areas.area(table::Colours) : nullptr) {
     for (const auto& c : kAttrColours) {
       auto f = a->get(c.name);
       if (!f.ok() || f->type() != Type::N) continue;
@@ -32,7 +33,7 @@ bool criacor(Session& s) {
       if (!text.empty() && parse_colour(text)) v.set(c.name, Value(text));
     }
   }
-  (void)areas.close(56);
+  (void)areas.close(table::Colours);
   build_colour_specs(s);
   return ok;
 }
@@ -52,9 +53,9 @@ void build_colour_specs(Session& s) {
 }
 
 bool gravacor(Session& s) {
-  if (!ensure_terminal_row(s, 56)) return false;
+  if (!ensure_terminal_row(s, table::Colours)) return false;
   WorkAreas& areas = s.part<WorkAreas>();
-  Area* a = areas.area(56);
+  Area* a = areas.area(table::Colours);
   bool ok = a && rec_lock_in(s, a, 5);
   if (ok) {
     const Vars& v = s.vars();
@@ -64,7 +65,7 @@ bool gravacor(Session& s) {
     ok = a->replace(values).ok();
     (void)a->unlock();
   }
-  (void)areas.close(56);
+  (void)areas.close(table::Colours);
   return ok;
 }
 

@@ -15,12 +15,13 @@
 #include "platform/ui/pickers.h"
 #include "platform/ui/windows.h"
 #include "store/opening.h"
+#include "store/tables.h"
 #include "store/xbase/work_areas.h"
 
 namespace kx {
 namespace {
 
-constexpr int kHelpTable = 45;
+constexpr int kHelpTable = table::HelpTexts;
 
 int number_of(Session& s, std::string_view name) {
   if (!s.vars().has(name)) return 0;

@@ -14,11 +14,6 @@ using namespace kx::literals;
 
 std::string S(std::string_view cp) { return std::string(cp); }
 
-MenuItem item(int id, std::string_view caption, std::string_view help, int shortcut = 0) {
-  return MenuItem{std::string(caption), shortcut, std::string(help), id};
-}
-MenuItem separator() { return MenuItem{S("─"_cp), 0, "", 0}; }
-
 int number(Session& s, std::string_view name) { return static_cast<int>(s.vars().n(name).to_int64()); }
 
 // The variable clamped into lo..hi and stored back.
@@ -50,14 +45,8 @@ std::string compress_all_caption(Session& s) { return "&Compacta todos no " + s.
 std::string uncompress_all_caption(Session& s) { return "&Descompacta todos do " + s.vars().c("XDRIVE") + ":"; }
 
 int pulldown_of(int id) {
-  if (id >= 11 && id <= 18) return 1;
-  if (id >= 21 && id <= 35) return 2;
-  if (id >= 41 && id <= 47) return 3;
-  if (id >= 51 && id <= 53) return 4;
-  if (id >= 61 && id <= 68) return 5;
-  if (id >= 71 && id <= 78) return 6;
-  if (id == 91) return 7;
-  return 0;
+  int p = 0;
+  return main_menu_decl().find(id, &p) ? p : 0;
 }
 
 void monta_itens(Session& s, MenuBar& bar) {
@@ -95,66 +84,115 @@ void monta_itens(Session& s, MenuBar& bar) {
   }
 }
 
+const MenuDecl& main_menu_decl() {
+  using namespace main_step;
+  constexpr MenuSteps Contributors = WithoutContributors;
+  const MenuCommand sep{};
+  static const MenuDecl menu{
+      kMainMenu,
+      {{" Dec&laração  "_cp,
+        {{.id = 11, .caption = "&Declaração"_cp, .help = "Inicia ou modifica uma declaração"_cp},
+         {.id = 12, .caption = "&Lancamentos", .help = "Prepara todos os lançamentos em um so local."_cp},
+         {.id = 13, .caption = "&Conferência"_cp, .help = "Confere uma declaração antes de gerar o disquete"_cp},
+         {.id = 14, .caption = "&Agenda", .help = "Agenda de compromissos."},
+         {.id = 15, .caption = "&Pastas", .help = "Seleciona o Drive e a Pasta onde a declaração ficara"_cp},
+         {.id = 16, .caption = "&Exclusão"_cp, .help = "Elimina um contribuinte do banco de dados"},
+         {.id = 17, .caption = "&Importação"_cp, .help = "Importa os dados de declarações do ano anterior "_cp,
+          .steps = Contributors | Background},
+         sep,
+         {.id = 18, .caption = "&Terminar", .help = "Sai do programa reorganizando os dados da pasta atual",
+          .shortcut = key::AltT}}},
+       {"O&pções"_cp,
+        {{.id = 21, .caption = "&Area de trabalho",
+          .help = "Seleciona drive e a pasta para guardar dados temporários"_cp, .steps = OfficeSettings},
+         {.id = 22, .caption = "&Trans.declaração"_cp, .help = "Transfere a declaração de uma pasta para outra"_cp,
+          .steps = OfficeSettings},
+         {.id = 24, .caption = "&Mudar as cores",
+          .help = "Seleciona as opções de ajustes nas cores e tonalidades do vídeo"_cp,
+          .steps = OfficeSettings | RebuildBar | Background},
+         {.id = 25, .caption = "&Valores a Cobrar", .help = "Cadastra os valores para o cálculo do custo da declaração"_cp,
+          .steps = OfficeSettings},
+         {.id = 26, .caption = "&Gravar os dados", .help = "Quando e como o programa deve salvar os dados",
+          .steps = OfficeSettings},
+         {.id = 27, .caption = "Status &Declaração"_cp, .help = "Cadastra ou altera o status ou o número dos recibos"_cp,
+          .steps = OfficeSettings},
+         {.id = 28, .caption = "Cadastro &SELIC", .help = "Cadastra ou altera o valor da SELIC", .steps = OfficeSettings},
+         {.id = 29, .caption = "&Reindexar Dados", .help = "Refaz os índices e reinicia o banco de dados"_cp,
+          .steps = OfficeSettings},
+         {.id = 30, .caption = "Mudar C&PF", .help = "Modifica ou altera o CPF da declaração inteira"_cp,
+          .steps = OfficeSettings},
+         {.id = 31, .caption = "&Copia Declaração"_cp, .help = "Copia uma declaração ou parte dela para outra"_cp,
+          .steps = OfficeSettings},
+         {.id = 32, .caption = "E&xporta Arquivo", .help = "Exporta arquivos no formato TXT para uso em outros locais",
+          .steps = OfficeSettings},
+         {.id = 33, .caption = "&Boletos", .help = "Configura,prepara ou gera um boleto para a cobranca",
+          .steps = OfficeSettings},
+         {.id = 34, .caption = "&E-mail", .help = "Configura,prepara ou gera um email", .steps = OfficeSettings},
+         {.id = 35, .caption = "Ver Atuali&zação"_cp, .help = "Verifica se existe atualizações na versão atual"_cp,
+          .steps = OfficeSettings, .office_fields = {"VER_ATUAL"}}}},
+       {"Selecã&o"_cp,
+        {{.id = 41, .caption = "&1-", .help = "Selecione O QUE será impresso."_cp, .steps = PrintCaptions},
+         {.id = 42, .caption = "&2-", .help = "Selecione o tipo de papel a ser utilizado.", .steps = PrintCaptions},
+         {.id = 43, .caption = "&3-", .help = "Selecione a página ou páginas a ser(em) impressa(s)."_cp,
+          .steps = PrintCaptions},
+         {.id = 44, .caption = "&4-", .help = "Escolha quantos contribuinte(s) serão impressos."_cp,
+          .steps = PrintCaptions},
+         {.id = 45, .caption = "&5-Seleção Impressora"_cp,
+          .help = "Seleciona impressora e redirecionamento de impressão."_cp, .steps = PrintCaptions},
+         {.id = 46, .caption = "&6-Configura NAO DOS", .help = "Como usar a impressora NAO-DOS", .steps = PrintCaptions},
+         {.id = 47, .caption = "&7-Vias ", .help = "Informe o número de vias a ser(em) impressa(s)."_cp,
+          .steps = PrintCaptions}}},
+       {"&Impressão"_cp,
+        {{.id = 51, .caption = "&Impressão"_cp, .help = "Inicia a Impressão conforme a seleção"_cp},
+         sep,
+         {.id = 52, .caption = "imp &Não Dos"_cp, .help = "Imprime o arquivo gerado anteriormente na impressão NAO-DOS"_cp,
+          .check = check_print_file},
+         {.id = 53, .caption = "&Cartas", .help = "Edita cartas ou texto para serem enviadas aos clientes"}}},
+       {"&Env Receita",
+        {{.id = 63, .caption = "&Somente um contribuinte", .help = "Seleciona um CPF para transferir para a receita",
+          .check = check_send_one},
+         {.id = 64, .caption = "os &Cpfs selecionados ", .help = "Envia para a receita os CPF selecionados",
+          .check = check_send_many},
+         {.id = 65, .caption = "&Todos os CPFs da pasta atual", .help = "Transfere todos os CPF dessa pasta",
+          .check = check_send_many},
+         sep,
+         {.id = 61, .caption_of = auto_send_caption, .help = "Transfere para a receita ao terminar a declaração"_cp,
+          .steps = SettingCaptions},
+         {.id = 62, .caption_of = status_send_caption,
+          .help = "Tranfere p/receita ao terminar só aquelas com o Estatus selecionado"_cp, .steps = SettingCaptions},
+         sep,
+         {.id = 66, .caption = "&Muda ou não Status"_cp,
+          .help = "Permite o programa mudar o Status após a transferência."_cp},
+         {.id = 67, .caption = "&Local do programa da Receita",
+          .help = "Seleciona a pasta onde foi instalado o Programa da receita", .check = check_authority_folder_note},
+         {.id = 68, .caption = "&Recupera Declaração do IRPF "_cp,
+          .help = "Recupera as declarações sumidas no programa da Receita"_cp}}},
+       {"&Backup",
+        {{.id = 71, .caption = "&Fazer a cópia    "_cp,
+          .help = "Faz a cópia de segurança dos arquivos em uma determinada pasta"_cp},
+         {.id = 73, .caption_of = compress_all_caption, .help = "Faz a cópia do bancos de dados de TODAS AS PASTAS"_cp,
+          .steps = Contributors | SettingCaptions | Background, .check = check_backup_drive},
+         {.id = 75, .caption = "C&ompacta uma Pasta", .help = "Copia compactando apenas uma PASTA selecionada",
+          .steps = Contributors | Background},
+         sep,
+         {.id = 72, .caption = "&Recuperar a cópia"_cp,
+          .help = "Recupera a cópia de segurança dos arquivos de uma pasta"_cp},
+         {.id = 74, .caption_of = uncompress_all_caption,
+          .help = "Recupera a cópia do bancos de dados de TODAS AS PASTAS"_cp,
+          .steps = Contributors | SettingCaptions | Background, .check = check_backup_drive},
+         {.id = 76, .caption = "D&escompacta uma Pasta",
+          .help = "Recupera dados descompactando apenas uma PASTA selecionada.", .steps = Contributors | Background},
+         sep,
+         {.id = 77, .caption = "I&nforma o Compactador", .help = "Informa qual programa vai usar para compactar.",
+          .office_fields = {"PROCESSA", "PROGCOMP"}},
+         {.id = 78, .caption = "&Informa o processador", .help = "Informa o tipo do processador desse computador.",
+          .office_fields = {"PROCESSA", "PROGCOMP"}}}},
+       {"&Sair", {{.id = 91, .caption = "Sai&r ", .help = "Sai do programa ", .shortcut = key::AltR}}}}};
+  return menu;
+}
+
 MenuBar create_main_menu(Session& s) {
-  std::vector<Pulldown> p;
-  p.push_back({S(" Dec&laração  "_cp),
-               {item(11, "&Declaração"_cp, "Inicia ou modifica uma declaração"_cp),
-                item(12, "&Lancamentos", "Prepara todos os lançamentos em um so local."_cp),
-                item(13, "&Conferência"_cp, "Confere uma declaração antes de gerar o disquete"_cp),
-                item(14, "&Agenda", "Agenda de compromissos."),
-                item(15, "&Pastas", "Seleciona o Drive e a Pasta onde a declaração ficara"_cp),
-                item(16, "&Exclusão"_cp, "Elimina um contribuinte do banco de dados"),
-                item(17, "&Importação"_cp, "Importa os dados de declarações do ano anterior "_cp), separator(),
-                item(18, "&Terminar", "Sai do programa reorganizando os dados da pasta atual", key::AltT)}});
-  p.push_back({S("O&pções"_cp),
-               {item(21, "&Area de trabalho", "Seleciona drive e a pasta para guardar dados temporários"_cp),
-                item(22, "&Trans.declaração"_cp, "Transfere a declaração de uma pasta para outra"_cp),
-                item(24, "&Mudar as cores", "Seleciona as opções de ajustes nas cores e tonalidades do vídeo"_cp),
-                item(25, "&Valores a Cobrar", "Cadastra os valores para o cálculo do custo da declaração"_cp),
-                item(26, "&Gravar os dados", "Quando e como o programa deve salvar os dados"),
-                item(27, "Status &Declaração"_cp, "Cadastra ou altera o status ou o número dos recibos"_cp),
-                item(28, "Cadastro &SELIC", "Cadastra ou altera o valor da SELIC"),
-                item(29, "&Reindexar Dados", "Refaz os índices e reinicia o banco de dados"_cp),
-                item(30, "Mudar C&PF", "Modifica ou altera o CPF da declaração inteira"_cp),
-                item(31, "&Copia Declaração"_cp, "Copia uma declaração ou parte dela para outra"_cp),
-                item(32, "E&xporta Arquivo", "Exporta arquivos no formato TXT para uso em outros locais"),
-                item(33, "&Boletos", "Configura,prepara ou gera um boleto para a cobranca"),
-                item(34, "&E-mail", "Configura,prepara ou gera um email"),
-                item(35, "Ver Atuali&zação"_cp, "Verifica se existe atualizações na versão atual"_cp)}});
-  p.push_back({S("Selecã&o"_cp),
-               {item(41, "&1-", "Selecione O QUE será impresso."_cp),
-                item(42, "&2-", "Selecione o tipo de papel a ser utilizado."),
-                item(43, "&3-", "Selecione a página ou páginas a ser(em) impressa(s)."_cp),
-                item(44, "&4-", "Escolha quantos contribuinte(s) serão impressos."_cp),
-                item(45, "&5-Seleção Impressora"_cp, "Seleciona impressora e redirecionamento de impressão."_cp),
-                item(46, "&6-Configura NAO DOS", "Como usar a impressora NAO-DOS"),
-                item(47, "&7-Vias ", "Informe o número de vias a ser(em) impressa(s)."_cp)}});
-  p.push_back({S("&Impressão"_cp),
-               {item(51, "&Impressão"_cp, "Inicia a Impressão conforme a seleção"_cp), separator(),
-                item(52, "imp &Não Dos"_cp, "Imprime o arquivo gerado anteriormente na impressão NAO-DOS"_cp),
-                item(53, "&Cartas", "Edita cartas ou texto para serem enviadas aos clientes")}});
-  p.push_back({"&Env Receita",
-               {item(63, "&Somente um contribuinte", "Seleciona um CPF para transferir para a receita"),
-                item(64, "os &Cpfs selecionados ", "Envia para a receita os CPF selecionados"),
-                item(65, "&Todos os CPFs da pasta atual", "Transfere todos os CPF dessa pasta"), separator(),
-                item(61, auto_send_caption(s), "Transfere para a receita ao terminar a declaração"_cp),
-                item(62, status_send_caption(s),
-                     "Tranfere p/receita ao terminar só aquelas com o Estatus selecionado"_cp),
-                separator(),
-                item(66, "&Muda ou não Status"_cp, "Permite o programa mudar o Status após a transferência."_cp),
-                item(67, "&Local do programa da Receita", "Seleciona a pasta onde foi instalado o Programa da receita"),
-                item(68, "&Recupera Declaração do IRPF "_cp, "Recupera as declarações sumidas no programa da Receita"_cp)}});
-  p.push_back({"&Backup",
-               {item(71, "&Fazer a cópia    "_cp, "Faz a cópia de segurança dos arquivos em uma determinada pasta"_cp),
-                item(73, compress_all_caption(s), "Faz a cópia do bancos de dados de TODAS AS PASTAS"_cp),
-                item(75, "C&ompacta uma Pasta", "Copia compactando apenas uma PASTA selecionada"), separator(),
-                item(72, "&Recuperar a cópia"_cp, "Recupera a cópia de segurança dos arquivos de uma pasta"_cp),
-                item(74, uncompress_all_caption(s), "Recupera a cópia do bancos de dados de TODAS AS PASTAS"_cp),
-                item(76, "D&escompacta uma Pasta", "Recupera dados descompactando apenas uma PASTA selecionada."),
-                separator(), item(77, "I&nforma o Compactador", "Informa qual programa vai usar para compactar."),
-                item(78, "&Informa o processador", "Informa o tipo do processador desse computador.")}});
-  p.push_back({"&Sair", {item(91, "Sai&r ", "Sai do programa ", key::AltR)}});
-  MenuBar bar(std::move(p), MenuColours::from_spec(s.vars().c("CORMENU")));
+  MenuBar bar = build_menu_bar(s, main_menu_decl(), MenuColours::from_spec(s.vars().c("CORMENU")));
   monta_itens(s, bar);
   return bar;
 }

@@ -22,6 +22,7 @@
 #include "store/opening.h"
 #include "store/reorg.h"
 #include "store/xbase/work_areas.h"
+#include "store/tables.h"
 
 namespace kx {
 namespace {
@@ -43,6 +44,7 @@ std::optional<int> start_up(Session& s, std::string_view argument) {
   s.part<WorkAreas>().set_hide_deleted(true);
   if (!v.has("NUSU")) declare_program_variables(s);
   install_shell_notices(s);
+  register_shell_menu_actions(s);
   // 3. Window slots 1-10.
   Windows& w = s.part<Windows>();
   for (int slot = 1; slot <= 10; ++slot) w.define(slot, 48, 112, 7, 0, 0, 24, 79, 0);
@@ -93,7 +95,7 @@ std::optional<int> start_up(Session& s, std::string_view argument) {
   }
   // 19. The current folder in the folder list.
   (void)list_current_folder(s);
-  (void)s.part<WorkAreas>().select(50);
+  (void)s.part<WorkAreas>().select(table::FolderList);
   // 20. Menu positions and working values.
   for (auto name : {"ULTESC", "ULTPOS", "POSVER", "POSHOR", "OPCAO_1"}) v.set(name, Value(1));
   w.close(10);
@@ -111,7 +113,7 @@ std::optional<int> start_up(Session& s, std::string_view argument) {
   MainMenu& menu = s.part<MainMenu>();
   menu.bar = create_main_menu(s);
   // 23. The contributor master of the current folder.
-  (void)abertura(s, 9);
+  (void)abertura(s, table::Contributors);
   // 24-25.
   v.set("TELA", Value(6));
   v.set("NPOSMENU", Value(go_to_backup ? kBackupPulldown : 1));
@@ -149,7 +151,7 @@ bool rotsaida(Session& s, int id) {
     // The folder's own tables are closed first: the reorganisation takes
     // each one alone.
     fecha_todo(s);
-    (void)s.part<WorkAreas>().close(9);
+    (void)s.part<WorkAreas>().close(table::Contributors);
     (void)reorg(s, v.c("ROTADOANO"), ReorgMode::OnExit);
     s.part<Windows>().close(10);
   }

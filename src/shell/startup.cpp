@@ -16,6 +16,7 @@
 #include "store/opening.h"
 #include "store/terminal_rows.h"
 #include "store/xbase/work_areas.h"
+#include "store/tables.h"
 
 namespace kx {
 namespace {
@@ -135,10 +136,10 @@ void set_calendar(Session& s) {
   set(s, "DIAINIC", Value(first.weekday()));
 }
 
-bool configura(Session& s) { return ensure_terminal_row(s, 42) && area(s, 42); }
+bool configura(Session& s) { return ensure_terminal_row(s, table::Configuration) && area(s, table::Configuration); }
 
 void load_configuration(Session& s) {
-  Area* a = area(s, 42);
+  Area* a = area(s, table::Configuration);
   if (!a) return;
   for (auto f : kFolderFields) copy_field(s, *a, f, f, true);
   for (auto f : kOtherConfigFields) copy_field(s, *a, f, f, false);
@@ -150,8 +151,8 @@ void load_configuration(Session& s) {
 }
 
 bool store_configuration(Session& s, const std::vector<std::string_view>& names) {
-  if (!ensure_terminal_row(s, 42)) return false;
-  Area* a = area(s, 42);
+  if (!ensure_terminal_row(s, table::Configuration)) return false;
+  Area* a = area(s, table::Configuration);
   if (!a || !rec_lock_in(s, a, 5)) return false;
   std::vector<std::pair<std::string, Value>> values;
   for (auto n : names) values.emplace_back(std::string(n), s.vars().get(n));
@@ -195,8 +196,8 @@ bool backup_reminder(Session& s) {
 }
 
 bool load_office_settings(Session& s) {
-  if (!abertura(s, 43)) return false;
-  Area* a = area(s, 43);
+  if (!abertura(s, table::Office)) return false;
+  Area* a = area(s, table::Office);
   if (!a) return false;
   (void)a->go_top();
   for (auto f : {"VAL_SEG", "VAL_BYTE", "VAL_MIN", "VAL_CPMF", "COMO_SAL", "TEMP_SAL", "TEMP_DES", "BOL_NOSNRO",
@@ -212,7 +213,7 @@ bool load_office_settings(Session& s) {
     s.vars().set("NVALDOLAR", *d);
     s.vars().set("CVALDOLAR", Value(str(d->number(), 11, 4)));
   }
-  (void)s.part<WorkAreas>().close(43);
+  (void)s.part<WorkAreas>().close(table::Office);
   // The update check has no behaviour: nothing is looked up at start.
   return true;
 }
@@ -244,17 +245,17 @@ bool load_printer_setup(Session& s) {
     set(s, "STRING" + std::to_string(i), Value(""));
     set(s, "SEQUA" + std::to_string(i), Value(""));
   }
-  const bool ok = ensure_terminal_row(s, 57);
-  if (Area* a = ok ? area(s, 57) : nullptr) {
+  const bool ok = ensure_terminal_row(s, table::PrinterSetup);
+  if (Area* a = ok ? area(s, table::PrinterSetup) : nullptr) {
     for (auto f : {"NROIMPR", "NROLPT", "NROCOM"}) copy_field(s, *a, f, f, false);
     for (auto f : {"LOCIMPR", "SAIDAPR", "NOMEIMP", "NOMEREDE"}) copy_field(s, *a, f, f, true);
   }
-  (void)s.part<WorkAreas>().close(57);
+  (void)s.part<WorkAreas>().close(table::PrinterSetup);
   return ok;
 }
 
 bool list_current_folder(Session& s) {
-  Area* list = area(s, 50);
+  Area* list = area(s, table::FolderList);
   if (!list) return false;
   const std::string current = BAR_FORA(s.vars().c("ROTADOANO"));
   for (Status st = list->go_top(); st.ok() && !list->eof(); st = list->skip()) {
@@ -272,8 +273,8 @@ bool list_current_folder(Session& s) {
 int collect_alerts(Session& s) {
   Vars& v = s.vars();
   std::vector<Value> alerts;
-  if (abertura(s, 72)) {
-    if (Area* a = area(s, 72)) {
+  if (abertura(s, table::Agenda)) {
+    if (Area* a = area(s, table::Agenda)) {
       const Date today = s.clock().today();
       const TimeOfDay now = s.clock().now();
       const std::string user = trim(v.c("NOMEAG"));
@@ -289,7 +290,7 @@ int collect_alerts(Session& s) {
         alerts.emplace_back(note->text());
       }
     }
-    (void)s.part<WorkAreas>().close(72);
+    (void)s.part<WorkAreas>().close(table::Agenda);
   }
   const int count = static_cast<int>(alerts.size() / 2);
   v.declare_list("AAGEN", std::move(alerts));

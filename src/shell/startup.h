@@ -41,6 +41,9 @@ void load_configuration(Session& s);
 // Writes session variables of the same names into the terminal's
 // configuration row (record lock of 5 seconds; nothing written without it).
 bool store_configuration(Session& s, const std::vector<std::string_view>& names);
+// Writes session variables of the same names into the single row of table
+// 43, the office settings (record lock of 5 seconds); a failure is told.
+bool store_office(Session& s, const std::vector<std::string_view>& names);
 // The fields the exit step writes back.
 const std::vector<std::string_view>& exit_configuration_fields();
 

@@ -2,6 +2,7 @@
 // IMP2013), in creation order.  Every table starts with the contributor's
 // CPF; money is N 12,2 unless written otherwise.
 #include "store/catalog_fields.h"
+#include "store/tables.h"
 
 namespace kx::catalog_detail {
 namespace {
@@ -260,26 +261,26 @@ FieldList heirs_shares() {
 
 FieldList declaration_table(int number) {
   switch (number) {
-    case 1: return summary();
-    case 2: return income();
-    case 3: return persons();
-    case 4: return assets();
-    case 5: return debts();
-    case 6: return payments();
-    case 7: return gains();
-    case 8: return parcels();
-    case 9: return contributors();
-    case 10: return upkeep();
-    case 11: return notes();
-    case 12: return monthly_income();
-    case 13: return cash_book();
-    case 14: return investments();
-    case 15: return rural_result();
-    case 16: return rural_properties();
-    case 17: return rural_assets();
-    case 18: return rural_debts();
-    case 19: return rural_cash_book();
-    case 20: return heirs_shares();
+    case table::Summary: return summary();
+    case table::Incomes: return income();
+    case table::Dependents: return persons();
+    case table::Assets: return assets();
+    case table::Debts: return debts();
+    case table::Payments: return payments();
+    case table::Gains: return gains();
+    case table::GainDetails: return parcels();
+    case table::Contributors: return contributors();
+    case table::AssetUpkeep: return upkeep();
+    case table::Notes: return notes();
+    case table::MonthlyIncomes: return monthly_income();
+    case table::CashBook: return cash_book();
+    case table::Savings: return investments();
+    case table::RuralResult: return rural_result();
+    case table::RuralProperties: return rural_properties();
+    case table::RuralAssets: return rural_assets();
+    case table::RuralDebts: return rural_debts();
+    case table::RuralCashBook: return rural_cash_book();
+    case table::HeirShares: return heirs_shares();
     default: return {};
   }
 }

@@ -2,6 +2,8 @@
 // and the opening catalogue.
 #include "store/catalog_fields.h"
 
+#include "store/tables.h"
+
 #include <array>
 #include <optional>
 #include <stdexcept>
@@ -83,8 +85,8 @@ namespace {
 
 DefaultRow default_row_of(int number) {
   switch (number) {
-    case 43: return DefaultRow::AtCreation;
-    case 42: case 56: case 57: return DefaultRow::PerTerminal;
+    case table::Office: return DefaultRow::AtCreation;
+    case table::Configuration: case table::Colours: case table::PrinterSetup: return DefaultRow::PerTerminal;
     default: return DefaultRow::None;
   }
 }
@@ -167,8 +169,9 @@ std::vector<FieldValue> default_values(const TableDecl& t, const DefaultContext&
 }
 
 std::string creation_notice(int number) {
-  if (number >= 1 && number <= kLastWorkCopy) return "Criando IMP" + nn((number - 1) % 20 + 1) + ".DBF";
-  if (number == 50) return "Criando DIRETOR.DBF";
+  if (number >= table::FirstDeclaration && number <= kLastWorkCopy)
+    return "Criando IMP" + nn((number - 1) % table::LastDeclaration + 1) + ".DBF";
+  if (number == table::FolderList) return "Criando DIRETOR.DBF";
   return {};
 }
 
@@ -218,11 +221,12 @@ struct Row {
 // First key of declaration table n in the folder.
 std::string_view declaration_key(int n) {
   switch (n) {
-    case 4: return "CPF+STR(I7_0,4)";
-    case 5: return "CPF+STR(I8_0,4)";
-    case 6: return "CPF+STR(I6_3,2)";
-    case 15: case 16: case 17: case 18: return "CPF+ATV_BRASIL";
-    case 19: return "CPF+ATV_BRASIL+DTOS(DT_LC)";
+    case table::Assets: return "CPF+STR(I7_0,4)";
+    case table::Debts: return "CPF+STR(I8_0,4)";
+    case table::Payments: return "CPF+STR(I6_3,2)";
+    case table::RuralResult: case table::RuralProperties: case table::RuralAssets: case table::RuralDebts:
+      return "CPF+ATV_BRASIL";
+    case table::RuralCashBook: return "CPF+ATV_BRASIL+DTOS(DT_LC)";
     default: return "CPF";
   }
 }
@@ -230,73 +234,73 @@ std::string_view declaration_key(int n) {
 // Key of the work copy of declaration table n while a session has it open.
 std::string_view work_copy_key(int n) {
   switch (n) {
-    case 4: return "I7_0";
-    case 5: return "I8_0";
-    case 7: return "STR(BEM_NRO,2)+STR(RVAR_NRO,2)+DAY_TRADE";
-    case 8: return "STR(BEM_NRO,2)+STR(RVAR_NRO,2)";
-    case 10: return "CODDESP";
-    case 11: return "CODERR";
-    case 15: case 16: return "CPF+ATV_BRASIL";
-    case 17: return "I8R_0";
-    case 18: return "I9R_0";
+    case table::Assets: return "I7_0";
+    case table::Debts: return "I8_0";
+    case table::Gains: return "STR(BEM_NRO,2)+STR(RVAR_NRO,2)+DAY_TRADE";
+    case table::GainDetails: return "STR(BEM_NRO,2)+STR(RVAR_NRO,2)";
+    case table::AssetUpkeep: return "CODDESP";
+    case table::Notes: return "CODERR";
+    case table::RuralResult: case table::RuralProperties: return "CPF+ATV_BRASIL";
+    case table::RuralAssets: return "I8R_0";
+    case table::RuralDebts: return "I9R_0";
     default: return "CPF";
   }
 }
 
 std::vector<CatalogEntry> build_catalogue() {
   std::vector<Row> rows;
-  rows.push_back(Row(0, "", Folder::None).note("open-everything step"));
-  for (int n = 1; n <= 20; ++n) {
+  rows.push_back(Row(table::OpenEverything, "", Folder::None).note("open-everything step"));
+  for (int n = table::FirstDeclaration; n <= table::LastDeclaration; ++n) {
     Row r(n, declaration_base(n), Folder::Data);
     r.key(declaration_key(n)).honours_flag();
-    if (n == 9) r.key("UPPER(NOMECONTR)", "IMP0913B").key("ESTATUS", "IMP0913C");
+    if (n == table::Contributors) r.key("UPPER(NOMECONTR)", "IMP0913B").key("ESTATUS", "IMP0913C");
     rows.push_back(std::move(r));
   }
-  for (int n = 1; n <= 20; ++n) {
-    Row r(n + 20, "TMP_" + nn(n), Folder::Work);
+  for (int n = table::FirstDeclaration; n <= table::LastDeclaration; ++n) {
+    Row r(table::work_copy(n), "TMP_" + nn(n), Folder::Work);
     r.per_terminal().exclusive().key(work_copy_key(n));
     r.e.work_copy = true;
-    if (n == 13) r.note("no work copy in a declaration session; the cash book is edited in the folder");
+    if (n == table::CashBook) r.note("no work copy in a declaration session; the cash book is edited in the folder");
     rows.push_back(std::move(r));
   }
-  rows.push_back(Row(41, "PRINTS"));
-  rows.push_back(Row(42, "CONFIG").key("NRO_TERM").closes_window());
-  rows.push_back(Row(43, "DEFINE").closes_window());
-  rows.push_back(Row(44, "IMPCORRIG").exclusive());
-  rows.push_back(Row(45, "HELPTXT").key("UPPER(NOME)").needs_memo().reads({"NOME", "TEXTO"}));
-  rows.push_back(Row(46, "CODBENS").key("CODBEM").reads({"CODBEM", "DESCBENS", "DESPBEM"}));
-  rows.push_back(Row(47, "CODEPEN").key("CODDEP").reads({"CODDEP", "DESCRICAO"}));
-  rows.push_back(Row(48, "CODDIVI").key("CODDIV").reads({"CODDIV", "DESCDIV"}));
-  rows.push_back(Row(49, "DESPESA").key("CODDES").reads({"CODDES", "DESCDOA"}));
-  rows.push_back(Row(50, "DIRET").per_terminal().exclusive().key("UPPER(DIRETOR)").seeds_folder());
-  rows.push_back(Row(51, "UFIRM").key("ANOMES").reads({"ANOMES", "TJM"}));
+  rows.push_back(Row(table::PrinterModels, "PRINTS"));
+  rows.push_back(Row(table::Configuration, "CONFIG").key("NRO_TERM").closes_window());
+  rows.push_back(Row(table::Office, "DEFINE").closes_window());
+  rows.push_back(Row(table::Corrections, "IMPCORRIG").exclusive());
+  rows.push_back(Row(table::HelpTexts, "HELPTXT").key("UPPER(NOME)").needs_memo().reads({"NOME", "TEXTO"}));
+  rows.push_back(Row(table::AssetCodes, "CODBENS").key("CODBEM").reads({"CODBEM", "DESCBENS", "DESPBEM"}));
+  rows.push_back(Row(table::DependentCodes, "CODEPEN").key("CODDEP").reads({"CODDEP", "DESCRICAO"}));
+  rows.push_back(Row(table::DebtCodes, "CODDIVI").key("CODDIV").reads({"CODDIV", "DESCDIV"}));
+  rows.push_back(Row(table::PaymentCodes, "DESPESA").key("CODDES").reads({"CODDES", "DESCDOA"}));
+  rows.push_back(Row(table::FolderList, "DIRET").per_terminal().exclusive().key("UPPER(DIRETOR)").seeds_folder());
+  rows.push_back(Row(table::Selic, "UFIRM").key("ANOMES").reads({"ANOMES", "TJM"}));
   // The description is C 512; its key is the first 240 characters, the
   // longest key an index holds.
-  rows.push_back(Row(52, "AUXBENS").key("LEFT(DESCRICAO,240)"));
-  rows.push_back(Row(53, "AUXPAG").key("NOME"));
-  rows.push_back(Row(54, "LisErro").key("CODERR"));
-  rows.push_back(Row(55, "BANCOS").key("NUMBAN").key("NOMEBAN", "BANCOSB").closes_window().reads({"NUMBAN", "NOMEBAN"}));
-  rows.push_back(Row(56, "CORES").key("NRO_TERM").closes_window());
-  rows.push_back(Row(57, "CONFIMP").key("NRO_TERM").closes_window());
-  rows.push_back(Row(58, "OCUPACAO").key("CDPRO").key("UPPER(OCUPACAO)", "OCUPACAB").reads({"CDPRO", "OCUPACAO"}));
-  rows.push_back(Row(59, "CODNATUR").key("CODAT").key("UPPER(DESCRAT)", "CODNATB").closes_window()
+  rows.push_back(Row(table::AssetDescriptions, "AUXBENS").key("LEFT(DESCRICAO,240)"));
+  rows.push_back(Row(table::Payees, "AUXPAG").key("NOME"));
+  rows.push_back(Row(table::CheckMessages, "LisErro").key("CODERR"));
+  rows.push_back(Row(table::Banks, "BANCOS").key("NUMBAN").key("NOMEBAN", "BANCOSB").closes_window().reads({"NUMBAN", "NOMEBAN"}));
+  rows.push_back(Row(table::Colours, "CORES").key("NRO_TERM").closes_window());
+  rows.push_back(Row(table::PrinterSetup, "CONFIMP").key("NRO_TERM").closes_window());
+  rows.push_back(Row(table::Occupations, "OCUPACAO").key("CDPRO").key("UPPER(OCUPACAO)", "OCUPACAB").reads({"CDPRO", "OCUPACAO"}));
+  rows.push_back(Row(table::OccupationNatures, "CODNATUR").key("CODAT").key("UPPER(DESCRAT)", "CODNATB").closes_window()
                      .reads({"CODAT", "DESCRAT"}));
-  rows.push_back(Row(60, "TABPAIS").key("CODPAIS").closes_window().reads({"CODPAIS", "NOMPAIS"}));
-  rows.push_back(Row(61, "TABEMBA").key("CD_EX").closes_window().reads({"CD_EX", "NM_CIDADE", "NM_PAIS", "NM_REP"}));
-  rows.push_back(Row(62, "CONTAS").key("CDCONTA").closes_window().reads({"CDCONTA", "NMDESCRICA"}));
-  rows.push_back(Row(63, "FOLHAPG").key("CPF").closes_window());
-  rows.push_back(Row(64, "TABMUNI").closes_window().temporary("UPPER(NOMEMUNI)+UNIFED")
+  rows.push_back(Row(table::Countries, "TABPAIS").key("CODPAIS").closes_window().reads({"CODPAIS", "NOMPAIS"}));
+  rows.push_back(Row(table::Embassies, "TABEMBA").key("CD_EX").closes_window().reads({"CD_EX", "NM_CIDADE", "NM_PAIS", "NM_REP"}));
+  rows.push_back(Row(table::Accounts, "CONTAS").key("CDCONTA").closes_window().reads({"CDCONTA", "NMDESCRICA"}));
+  rows.push_back(Row(table::IncomeStatements, "FOLHAPG").key("CPF").closes_window());
+  rows.push_back(Row(table::Municipalities, "TABMUNI").closes_window().temporary("UPPER(NOMEMUNI)+UNIFED")
                      .reads({"NOMEMUNI", "UNIFED", "NROMUNI"}));
-  rows.push_back(Row(65, "TABLOGR").key("UPPER(NOMELOGRA)").closes_window().reads({"NOMELOGRA"}));
-  rows.push_back(Row(66, "STATUS").key("COD").honours_flag().closes_window().reads({"COD", "DESCRICAO"}));
-  rows.push_back(Row(67, "BOLETO").key("NOSSONRO").honours_flag().closes_window());
-  rows.push_back(Row(68, "DETALH").per_terminal().exclusive());
-  rows.push_back(Row(69, "CODABENS").key("CODBEM").reads({"CODBEM", "DESCBENS"}));
-  rows.push_back(Row(70, "LISNOME").key("NOMECONTR").key("CPF", "LISNOMEB").exclusive());
-  rows.push_back(Row(72, "AGENDA").key("NOMEAG").key("HORAG+DTOS(DATAG)", "AGENDAB"));
-  rows.push_back(Row(73, "USOLOG").key("NOMEAG").key("CPF", "USOLOGB"));
-  rows.push_back(Row(74, "AUXFON").key("NOME"));
-  rows.push_back(Row(75, "ECACIDAD").key("NOME").reads({"UF", "CIDADE", "CNPJ"}));
+  rows.push_back(Row(table::StreetNames, "TABLOGR").key("UPPER(NOMELOGRA)").closes_window().reads({"NOMELOGRA"}));
+  rows.push_back(Row(table::Statuses, "STATUS").key("COD").honours_flag().closes_window().reads({"COD", "DESCRICAO"}));
+  rows.push_back(Row(table::BankSlips, "BOLETO").key("NOSSONRO").honours_flag().closes_window());
+  rows.push_back(Row(table::BalanceDetail, "DETALH").per_terminal().exclusive());
+  rows.push_back(Row(table::OtherAssetCodes, "CODABENS").key("CODBEM").reads({"CODBEM", "DESCBENS"}));
+  rows.push_back(Row(table::ImportList, "LISNOME").key("NOMECONTR").key("CPF", "LISNOMEB").exclusive());
+  rows.push_back(Row(table::Agenda, "AGENDA").key("NOMEAG").key("HORAG+DTOS(DATAG)", "AGENDAB"));
+  rows.push_back(Row(table::UsageLog, "USOLOG").key("NOMEAG").key("CPF", "USOLOGB"));
+  rows.push_back(Row(table::IncomeSources, "AUXFON").key("NOME"));
+  rows.push_back(Row(table::ServiceCities, "ECACIDAD").key("NOME").reads({"UF", "CIDADE", "CNPJ"}));
 
   std::vector<CatalogEntry> out(kLastTable + 1);
   for (auto& r : rows) out[static_cast<std::size_t>(r.e.number)] = std::move(r.e);

@@ -28,13 +28,14 @@
 #include "platform/core/date.h"
 #include "platform/core/value.h"
 #include "store/xbase/dbf_format.h"
+#include "store/tables.h"
 
 namespace kx {
 
 inline constexpr std::string_view kYearSuffix = "13";  // declaration year in every folder file name
-inline constexpr int kFirstWorkCopy = 21;
-inline constexpr int kLastWorkCopy = 40;
-inline constexpr int kLastTable = 75;
+inline constexpr int kFirstWorkCopy = table::work_copy(table::FirstDeclaration);
+inline constexpr int kLastWorkCopy = table::work_copy(table::LastDeclaration);
+inline constexpr int kLastTable = table::Last;
 // Line numbers of assets and debts (I7_0, I8_0, I8R_0, I9R_0: N 4) stop at
 // 9999: a new row gets its record number x 10, clamped there, so the field
 // never overflows.

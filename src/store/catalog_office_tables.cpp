@@ -2,6 +2,7 @@
 // that the program creates when missing, with the defaults of the records
 // written at creation (43) or per terminal (42, 56, 57).
 #include "store/catalog_fields.h"
+#include "store/tables.h"
 
 namespace kx::catalog_detail {
 namespace {
@@ -209,23 +210,23 @@ FieldList income_sources() {
 
 FieldList office_table(int number) {
   switch (number) {
-    case 41: return printer_models();
-    case 42: return terminal_config();
-    case 43: return office_settings();
-    case 44: return correction_list();
-    case 50: return folder_list();
-    case 52: return asset_descriptions();
-    case 53: return payees();
-    case 54: return check_messages();
-    case 56: return colours();
-    case 57: return printer_setup();
-    case 63: return income_statements();
-    case 67: return bank_slips();
-    case 68: return balance_detail();
-    case 70: return import_pick_list();
-    case 72: return agenda();
-    case 73: return usage_log();
-    case 74: return income_sources();
+    case table::PrinterModels: return printer_models();
+    case table::Configuration: return terminal_config();
+    case table::Office: return office_settings();
+    case table::Corrections: return correction_list();
+    case table::FolderList: return folder_list();
+    case table::AssetDescriptions: return asset_descriptions();
+    case table::Payees: return payees();
+    case table::CheckMessages: return check_messages();
+    case table::Colours: return colours();
+    case table::PrinterSetup: return printer_setup();
+    case table::IncomeStatements: return income_statements();
+    case table::BankSlips: return bank_slips();
+    case table::BalanceDetail: return balance_detail();
+    case table::ImportList: return import_pick_list();
+    case table::Agenda: return agenda();
+    case table::UsageLog: return usage_log();
+    case table::IncomeSources: return income_sources();
     default: return {};
   }
 }

@@ -11,6 +11,7 @@
 #include "store/terminal_rows.h"
 #include "store/upgrade.h"
 #include "store/xbase/work_areas.h"
+#include "store/tables.h"
 
 namespace kx {
 namespace {
@@ -57,7 +58,7 @@ bool open_everything(Session& s) {
   (void)wa.close_all();
   // 1. Another copy of the program on this terminal number holds the list.
   if (!open_folder_list(s)) return false;
-  Area* list = wa.area(50);
+  Area* list = wa.area(table::FolderList);
   // 2. Folders that are gone leave the list; the others are upgraded.
   struct Row {
     std::uint32_t recno;
@@ -88,20 +89,22 @@ bool open_everything(Session& s) {
   set_var(s, "LOCARQ", Value(kept_loc));
   // 3. The program folder's tables.
   const std::string program = folder_path(s, Folder::Program);
-  for (int n : {41, 45, 46, 47, 48, 49, 51, 52, 53, 54, 58, 66}) {
-    if (n == 45 && (!file_exists(s.os(), join_path(program, "HELPTXT.DBF")) ||
+  using namespace table;
+  for (int n : {PrinterModels, HelpTexts, AssetCodes, DependentCodes, DebtCodes, PaymentCodes, Selic,
+                AssetDescriptions, Payees, CheckMessages, Occupations, Statuses}) {
+    if (n == HelpTexts && (!file_exists(s.os(), join_path(program, "HELPTXT.DBF")) ||
                     !file_exists(s.os(), join_path(program, "HELPTXT.DBT"))))
       continue;
-    if (!abertura(s, n) && n != 45 && n != 66) return false;
+    if (!abertura(s, n) && n != HelpTexts && n != Statuses) return false;
   }
   // 4. Only the folder list stays open.
-  sai_abre(s, 0);
-  return wa.area(50) != nullptr;
+  sai_abre(s, table::OpenEverything);
+  return wa.area(table::FolderList) != nullptr;
 }
 
 bool add_folder(Session& s, std::string_view path) {
   Notices& ui = store_notices(s);
-  Area* list = s.part<WorkAreas>().area(50);
+  Area* list = s.part<WorkAreas>().area(table::FolderList);
   if (!list) return false;
   const std::string folder = BAR_FORA(rtrim(path));
   if (!path_fits(folder)) {
@@ -132,10 +135,10 @@ bool cri_ndir(Session& s, std::string_view folder, std::string_view label) {
 
 bool mudadir(Session& s, std::string_view folder) {
   if (!cri_ndir(s, folder, " KORVEX")) return false;
-  const CatalogEntry* e = catalog_entry(9);
+  const CatalogEntry* e = catalog_entry(table::Contributors);
   OpenSpec spec = catalog_spec(*e, join_path(os_path(folder), e->file({})), false);
   if (!abrearq(s, spec)) return false;
-  Area* a = s.part<WorkAreas>().area(9);
+  Area* a = s.part<WorkAreas>().area(table::Contributors);
   if (!a) return false;
   const std::string cpf = trim(store_var(s, "CPF"));
   if (!cpf.empty() && a->seek(Value(cpf)).ok() && a->found()) {
@@ -152,7 +155,7 @@ bool mudadir(Session& s, std::string_view folder) {
 bool trocasim(Session& s, int mode) {
   WorkAreas& wa = s.part<WorkAreas>();
   Notices& ui = store_notices(s);
-  Area* list = wa.area(50);
+  Area* list = wa.area(table::FolderList);
   if (!list) return false;
   std::uint32_t chosen = list->eof() ? 0 : list->recno();
   // 1. No other row stays selected.
@@ -194,14 +197,14 @@ bool trocasim(Session& s, int mode) {
   // 4.
   bool ok = mudadir(s, store_var(s, "LOCARQ"));
   // 5. Remembered in the terminal's configuration.
-  if (ensure_terminal_row(s, 42)) {
-    Area* config = wa.area(42);
+  if (ensure_terminal_row(s, table::Configuration)) {
+    Area* config = wa.area(table::Configuration);
     if (rec_lock_in(s, config, 5)) {
       if (Status w = config->replace("ROTADOANO", Value(folder)); !w.ok()) ui.message(w.message());
       (void)config->unlock();
     }
   }
-  (void)wa.select(50);
+  (void)wa.select(table::FolderList);
   (void)list->go_to(chosen);
   return ok;
 }

@@ -9,6 +9,7 @@
 #include "store/xbase/index_file.h"
 #include "store/notices.h"
 #include "store/xbase/work_areas.h"
+#include "store/tables.h"
 
 namespace kx {
 namespace {
@@ -303,13 +304,13 @@ bool abertura(Session& s, int number, bool exclusive) {
   return ok;
 }
 
-bool open_folder_list(Session& s) { return abertura(s, 50); }
+bool open_folder_list(Session& s) { return abertura(s, table::FolderList); }
 
 void sai_abre(Session& s, int number) {
   if (progress_on(s)) store_notices(s).close_kept();
   s.part<WorkAreas>().set_hide_deleted(true);
   set_var(s, "TAM_OLD", Value(0));
-  if (number == 0 || number == 50) {
+  if (number == table::OpenEverything || number == table::FolderList) {
     (void)s.part<WorkAreas>().close_all();
     (void)open_folder_list(s);
   }
@@ -322,8 +323,8 @@ void fecha_prov(Session& s) {
 
 void fecha_todo(Session& s) {
   WorkAreas& wa = s.part<WorkAreas>();
-  for (int n = 1; n <= 20; ++n)
-    if (n != 9) (void)wa.close(n);
+  for (int n = table::FirstDeclaration; n <= table::LastDeclaration; ++n)
+    if (n != table::Contributors) (void)wa.close(n);
   fecha_prov(s);
 }
 

@@ -15,6 +15,7 @@
 #include "store/notices.h"
 #include "store/opening.h"
 #include "store/xbase/work_areas.h"
+#include "store/tables.h"
 
 namespace kx {
 namespace {
@@ -41,12 +42,15 @@ struct Packed {
   int number;
 };
 constexpr Packed kProgramTables[] = {
-    {"PRINTS", 41},  {"CONFIG", 42},   {"DEFINE", 43},  {"HELPTXT", 45}, {"HELPATXT", 0},
-    {"CODBENS", 46}, {"CODABENS", 69}, {"CODEPEN", 47}, {"CODDIVI", 48}, {"DESPESA", 49},
-    {"UFIRM", 51},   {"AUXBENS", 52},  {"AUXPAG", 53},  {"LISERRO", 54}, {"BANCOS", 55},
-    {"CORES", 56},   {"CONFIMP", 57},  {"OCUPACAO", 58}, {"OCUPACAB", 0}, {"CODNATUR", 59},
-    {"TABPAIS", 60}, {"STATUS", 66},   {"TABEMBA", 61}, {"TABMUNI", 64}, {"TABLOGR", 65},
-    {"CONTAS", 62},  {"FOLHAPG", 63},  {"BOLETO", 67},
+    {"PRINTS", table::PrinterModels}, {"CONFIG", table::Configuration}, {"DEFINE", table::Office},
+    {"HELPTXT", table::HelpTexts}, {"HELPATXT", 0}, {"CODBENS", table::AssetCodes},
+    {"CODABENS", table::OtherAssetCodes}, {"CODEPEN", table::DependentCodes}, {"CODDIVI", table::DebtCodes},
+    {"DESPESA", table::PaymentCodes}, {"UFIRM", table::Selic}, {"AUXBENS", table::AssetDescriptions},
+    {"AUXPAG", table::Payees}, {"LISERRO", table::CheckMessages}, {"BANCOS", table::Banks}, {"CORES", table::Colours},
+    {"CONFIMP", table::PrinterSetup}, {"OCUPACAO", table::Occupations}, {"OCUPACAB", 0},
+    {"CODNATUR", table::OccupationNatures}, {"TABPAIS", table::Countries}, {"STATUS", table::Statuses},
+    {"TABEMBA", table::Embassies}, {"TABMUNI", table::Municipalities}, {"TABLOGR", table::StreetNames},
+    {"CONTAS", table::Accounts}, {"FOLHAPG", table::IncomeStatements}, {"BOLETO", table::BankSlips},
 };
 
 // Packs one program table held alone (retried for up to 5 seconds), with
@@ -90,18 +94,18 @@ bool reorg(Session& s, const std::string& folder_in, ReorgMode mode) {
   Notices& ui = store_notices(s);
   WorkAreas& wa = s.part<WorkAreas>();
   const std::string folder = BAR_FORA(forward_slashes(folder_in));
-  const std::uint32_t list_row = wa.area(50) ? wa.area(50)->recno() : 0;
+  const std::uint32_t list_row = wa.area(table::FolderList) ? wa.area(table::FolderList)->recno() : 0;
   bool ok = true;
 
   // 1-2. Each table alone: its index files go and the opening rebuilds them
   // (packing it first, as its own index is missing).  A table in use by
   // another terminal is left as it is.
   bool any_index = false;
-  for (int n = 1; n <= 20; ++n)
+  for (int n = table::FirstDeclaration; n <= table::LastDeclaration; ++n)
     if (!existing_indexes(os, join_path(folder, catalog_entry(n)->file({})), *catalog_entry(n)).empty())
       any_index = true;
   if (any_index) {
-    for (int n = 1; n <= 20 && ok; ++n) {
+    for (int n = table::FirstDeclaration; n <= table::LastDeclaration && ok; ++n) {
       const CatalogEntry& e = *catalog_entry(n);
       const std::string base = join_path(folder, e.file({}));
       if (!file_exists(os, base + ".DBF")) {
@@ -116,13 +120,13 @@ bool reorg(Session& s, const std::string& folder_in, ReorgMode mode) {
             ui.message(e.file({}) + std::string(" em uso por outro terminal: não reorganizado"_cp));
           else
             ui.message(alone.status().message());
-          if (n != 9) ok = false;
+          if (n != table::Contributors) ok = false;
           continue;
         }
         for (const auto& p : existing_indexes(os, base, e))
           if (Status st = delete_file(os, p); !st.ok()) ui.message(st.message());
       }
-      if (!abrearq(s, catalog_spec(e, base, false)) && n != 9) ok = false;
+      if (!abrearq(s, catalog_spec(e, base, false)) && n != table::Contributors) ok = false;
       (void)wa.close(n);
     }
   }
@@ -139,11 +143,11 @@ bool reorg(Session& s, const std::string& folder_in, ReorgMode mode) {
   ui.close_kept();
   // 5.
   if (mode == ReorgMode::InReindex) {
-    if (open_folder_list(s) && list_row != 0) (void)wa.area(50)->go_to(list_row);
+    if (open_folder_list(s) && list_row != 0) (void)wa.area(table::FolderList)->go_to(list_row);
     return ok;
   }
   (void)wa.close_all();
-  if (!abertura(s, 0)) ok = false;
+  if (!abertura(s, table::OpenEverything)) ok = false;
   if (!mudadir(s, store_var(s, "LOCARQ"))) ok = false;
   set_var(s, "MOS_MENS", Value(false));
   return ok;
@@ -169,7 +173,7 @@ bool reindexa(Session& s) {
   }
   // The folders of the list, read before everything is closed.
   std::vector<std::string> folders;
-  if (Area* list = wa.area(50))
+  if (Area* list = wa.area(table::FolderList))
     for (Status st = list->go_top(); st.ok() && !list->eof(); st = list->skip())
       if (auto v = list->get("DIRETOR"); v.ok()) folders.push_back(rtrim(v->text()));
   const std::string in_hand = store_var(s, "ROTADOANO"), loc = store_var(s, "LOCARQ");
@@ -194,7 +198,7 @@ bool reindexa(Session& s) {
   set_var(s, "ROTADOANO", Value(in_hand));
   set_var(s, "LOCARQ", Value(loc));
   set_var(s, "MOS_MENS", Value(false));
-  if (!abertura(s, 0)) ok = false;
+  if (!abertura(s, table::OpenEverything)) ok = false;
   if (!trim(loc).empty() && !mudadir(s, loc)) ok = false;
   ui.close_kept();
   return ok;

@@ -2,12 +2,16 @@
 // the items whose behaviour the shell owns, and the exit step.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+
 #include "platform/term/keys.h"
 #include "support/program_fixture.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 #include "store/opening.h"
+#include "store/tables.h"
 #include "store/xbase/work_areas.h"
 
 namespace kx {
@@ -220,6 +224,61 @@ TEST(MainMenu, AutomaticSendingCaptionsAndItemsNotYetAvailable) {
   run.keys().key(key::Enter);
   menu_select(run.s(), 52);
   EXPECT_TRUE(run.told("Gere antes o arquivo NAO DOS usando no item acima"));
+}
+
+// Every item of the seven pull-downs either runs an action registered for it
+// or tells the user the function is not in this version; the items' own
+// checks (authority folder, print file, drive letter) are satisfied first.
+TEST(MainMenu, EveryItemRunsItsRegisteredActionOrTheNotYetAvailableBox) {
+  Started run;
+  run.vars().set("LOCIRPF", Value(run.dir.path()));
+  run.vars().set("XDRIVE", Value("D"));
+  std::ofstream(run.dir.file("NAO-DOS.TXT")) << "x";
+  run.vars().set("LOCTRAB", Value(run.dir.path()));
+  std::set<int> registered;
+  for (const MenuPulldownDecl& p : main_menu_decl().pulldowns)
+    for (const MenuCommand& c : p.items) {
+      if (c.id == 0) continue;
+      if (run.s().part<MenuActions>().find(kMainMenu, c.id)) {
+        registered.insert(c.id);
+        continue;
+      }
+      run.con().log().clear();
+      for (int k = 0; k < 4; ++k) run.keys().key(key::Enter);
+      try {
+        EXPECT_FALSE(menu_select(run.s(), c.id)) << c.id;
+      } catch (const KeysExhausted&) {
+        ADD_FAILURE() << c.id << "\n" << run.log_text();
+      }
+      EXPECT_TRUE(run.told(not_available_text())) << c.id << "\n" << run.log_text();
+      EXPECT_NE(run.s().part<WorkAreas>().area(table::Contributors), nullptr) << c.id;
+      EXPECT_EQ(run.s().part<WorkAreas>().area(table::Office), nullptr) << c.id;
+    }
+  EXPECT_EQ(registered, (std::set<int>{18, 24, 29, 35, 61, 62, 66, 77, 78, 91}));
+}
+
+// An action registered by a later subsystem replaces the box and runs
+// inside the steps its item declares: item 17 finds the contributor master
+// closed and it is open again afterwards, even when the action stops early.
+TEST(MainMenu, ARegisteredActionRunsInsideTheStepsOfItsItem) {
+  Started run;
+  for (MenuOutcome outcome : {MenuOutcome::Done, MenuOutcome::Stopped}) {
+    bool ran = false, master_closed = false;
+    run.s().part<MenuActions>().add(kMainMenu, 17, [&](Session& s) {
+      ran = true;
+      master_closed = s.part<WorkAreas>().area(table::Contributors) == nullptr;
+      return outcome;
+    });
+    run.con().log().clear();
+    EXPECT_FALSE(menu_select(run.s(), 17));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(master_closed);
+    EXPECT_FALSE(run.told(not_available_text()));
+    EXPECT_NE(run.s().part<WorkAreas>().area(table::Contributors), nullptr);
+  }
+  // An unknown identifier does nothing.
+  EXPECT_FALSE(menu_select(run.s(), 99));
+  EXPECT_EQ(pulldown_of(99), 0);
 }
 
 }  // namespace
