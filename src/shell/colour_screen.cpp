@@ -159,7 +159,7 @@ void escol_cor(Session& s, int element, bool from_menu) {
   (void)gravacor(s);
   w.close(kSample);
   w.close(kPalette);
-  w.close(10);
+  close_kept_window(s);
   st.palette_shown = false;
 }
 

@@ -37,13 +37,10 @@ std::optional<std::string> help_text(Session& s, const std::string& name) {
     return std::nullopt;
   WorkAreas& wa = s.part<WorkAreas>();
   const int before = wa.current_number();
-  const bool progress = s.vars().has("MOS_MENS") && s.vars().l("MOS_MENS");
-  if (progress) s.vars().set("MOS_MENS", false);
   std::optional<std::string> text;
-  if (abertura(s, kHelpTable))
+  if (abertura(s, kHelpTable).ok())
     if (Area* a = wa.area(kHelpTable); a && a->seek(Value(padr(name, 10))).ok() && a->found())
       if (auto v = a->get("TEXTO"); v.ok() && v->is_text()) text = v->text();
-  if (progress) s.vars().set("MOS_MENS", true);
   (void)wa.close(kHelpTable);
   (void)wa.select(before);
   return text;

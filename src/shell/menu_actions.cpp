@@ -42,7 +42,7 @@ bool ask_yes(Session& s, const std::vector<std::string>& lines) { return avisosn
 std::optional<std::string> status_description(Session& s, int code) {
   std::optional<std::string> out;
   WorkAreas& wa = s.part<WorkAreas>();
-  if (abertura(s, table::Statuses)) {
+  if (abertura(s, table::Statuses).ok()) {
     if (Area* a = wa.area(table::Statuses))
       if ((a->seek(Value(strzero(Decimal(code), 2))).ok() && a->found()) ||
           (a->seek(Value(code)).ok() && a->found())) {

@@ -40,7 +40,7 @@ void reopen_contributors(Session& s) { (void)abertura(s, table::Contributors); }
 std::string not_available_text() { return std::string("Função ainda não disponível nesta versão"_cp); }
 
 bool store_office(Session& s, const std::vector<std::string_view>& names) {
-  if (!abertura(s, table::Office)) return false;
+  if (!report_status(s, abertura(s, table::Office))) return false;
   Area* a = areas(s).area(table::Office);
   bool ok = a && a->go_top().ok() && !a->eof() && rec_lock_in(s, a, 5);
   if (ok) {

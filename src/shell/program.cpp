@@ -1,6 +1,7 @@
 #include "shell/program.h"
 
 #include <exception>
+#include <stdexcept>
 #include <ostream>
 
 #include "platform/term/console.h"
@@ -31,8 +32,13 @@ using namespace kx::literals;
 
 void clear_screen(Session& s) { console_of(s).screen().clear(); }
 
-void refuse_second_copy(Session& s) {
-  (void)avisosn(s, "O programa KORVEX no terminal " + s.vars().c("NUSU") + std::string(" está em uso"_cp), 0);
+// The start refused: another copy on this terminal number (the folder list
+// is held), or the failure that stopped it, named with its file and cause.
+void refuse_start(Session& s, const Status& st) {
+  if (st.code() == StatusCode::Busy)
+    (void)avisosn(s, "O programa KORVEX no terminal " + s.vars().c("NUSU") + std::string(" está em uso"_cp), 0);
+  else
+    (void)avisosn(s, {std::string("Não foi possível abrir os arquivos do programa:"_cp), st.message()}, 0);
   clear_screen(s);
 }
 
@@ -54,8 +60,8 @@ std::optional<int> start_up(Session& s, std::string_view argument) {
   // The single-instance check comes before anything is written: the
   // terminal's folder list, held exclusively for the whole run, refuses a
   // second copy on this terminal number.
-  if (!open_folder_list(s)) {
-    refuse_second_copy(s);
+  if (Status st = open_folder_list(s); !st.ok()) {
+    refuse_start(s, st);
     return 1;
   }
   // 6-7. Colours, calendar.
@@ -88,9 +94,8 @@ std::optional<int> start_up(Session& s, std::string_view argument) {
   (void)load_printer_setup(s);
   // 17. The print-selection lists are declared with the session variables.
   // 18. Open everything (the folder list stays open, exclusively).
-  v.set("MOS_MENS", Value(true));
-  if (!open_everything(s)) {
-    refuse_second_copy(s);
+  if (Status st = open_everything(s, /*progress=*/true); !st.ok()) {
+    refuse_start(s, st);
     return 1;
   }
   // 19. The current folder in the folder list.
@@ -98,7 +103,7 @@ std::optional<int> start_up(Session& s, std::string_view argument) {
   (void)s.part<WorkAreas>().select(table::FolderList);
   // 20. Menu positions and working values.
   for (auto name : {"ULTESC", "ULTPOS", "POSVER", "POSHOR", "OPCAO_1"}) v.set(name, Value(1));
-  w.close(10);
+  close_kept_window(s);
   mens(s, MensArgs{});
   v.set("NRO_VIAS", Value(1));
   v.set("VIAS_CAR", Value("1"));
@@ -131,7 +136,14 @@ int menu_loop(Session& s) {
     const int id = menu.bar->run(console_of(s), menu.pos, &hot);
     v.set("NPOSMENU", Value(menu.pos.pulldown));
     if (id == 0) continue;  // Esc on the bar: the bar stays
-    if (menu_select(s, id)) return 0;
+    try {
+      if (menu_select(s, id)) return 0;
+    } catch (const std::overflow_error&) {
+      // A value too large for any number (an amount beyond what can be
+      // computed): the item ends with a message and the program goes on.
+      mens(s, 11, "Valor grande demais: o cálculo não pôde ser feito"_cp);
+      draw_background(s);
+    }
     if (pulldown_of(id)) menu.pos.pulldown = static_cast<int>(v.n("NPOSMENU").to_int64());
   }
 }
@@ -146,14 +158,13 @@ bool rotsaida(Session& s, int id) {
   if (id == 91 && avisosn(s, std::string("Confirma saída do programa?"_cp), 2).text() != "S") return false;
   (void)store_configuration(s, exit_configuration_fields());
   if (id == 18) {
-    v.set("MOS_MENS", Value(true));
     mens(s, 3, "Encerrando...");
     // The folder's own tables are closed first: the reorganisation takes
     // each one alone.
     fecha_todo(s);
     (void)s.part<WorkAreas>().close(table::Contributors);
     (void)reorg(s, v.c("ROTADOANO"), ReorgMode::OnExit);
-    s.part<Windows>().close(10);
+    close_kept_window(s);
   }
   (void)s.part<WorkAreas>().close_all();
   clear_screen(s);

@@ -85,7 +85,7 @@ void declare_program_variables(Session& s) {
   for (auto name : {"ROTADEF", "ARQDEF", "DIRDEF", "ROTADOANO", "LOCARQ", "DIRTRAB", "LOCTRAB",
                     "DIRORIG", "DIRPROV", "ROTAANTER", "ROTARECEI", "ROTAJAVA", "LOCIRPF",
                     "ROTABACK", "XDRIVE", "OPCIRPF", "NOMEAG", "MOSIMP", "MOSTEL", "MOSCPF",
-                    "IMPBEM", "IMPBAL", "ULT_CPF", "APELIDO", "OPCOES"})
+                    "IMPBEM", "IMPBAL", "ULT_CPF", "OPCOES"})
     v.declare(name, blank_c);
   for (auto name : {"QUEIMP", "QUEMOD", "QUEPAG", "QUECON", "COMPAGA", "MARESQ", "INIFOL",
                     "LINETI", "NRO_LIN", "SOESTE", "OPTTRAN", "ENV_STAT", "OPC_TRAN"})
@@ -133,9 +133,7 @@ void declare_program_variables(Session& s) {
                   {"CCAL", 40}});
 
   // Table opening, windows, option bars and screens.
-  declare_all(v, {{"MOS_MENS", false},
-                  {"REFAZ_IND", false},
-                  {"TAM_OLD", 0},
+  declare_all(v, {{"TAM_OLD", 0},
                   {"NL_OLD", 0},
                   {"CONT_OLD", 0},
                   {"NT", 1},

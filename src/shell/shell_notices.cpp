@@ -30,7 +30,7 @@ class ShellNotices final : public Notices {
     mens(s_, 3, text);
     console_of(s_).refresh();
   }
-  void close_kept() override { s_.part<Windows>().close(10); }
+  void close_kept() override { close_kept_window(s_); }
   void message(std::string_view text) override { mens(s_, 11, text); }
   bool ask(const std::vector<std::string>& lines) override { return avisosn(s_, lines, 2).text() == "S"; }
   bool escape_within(std::chrono::milliseconds wait) override {

@@ -196,7 +196,7 @@ bool backup_reminder(Session& s) {
 }
 
 bool load_office_settings(Session& s) {
-  if (!abertura(s, table::Office)) return false;
+  if (!report_status(s, abertura(s, table::Office))) return false;
   Area* a = area(s, table::Office);
   if (!a) return false;
   (void)a->go_top();
@@ -273,7 +273,7 @@ bool list_current_folder(Session& s) {
 int collect_alerts(Session& s) {
   Vars& v = s.vars();
   std::vector<Value> alerts;
-  if (abertura(s, table::Agenda)) {
+  if (abertura(s, table::Agenda).ok()) {
     if (Area* a = area(s, table::Agenda)) {
       const Date today = s.clock().today();
       const TimeOfDay now = s.clock().now();

@@ -11,6 +11,13 @@
 #include "store/xbase/work_areas.h"
 
 namespace kx {
+namespace {
+
+void close_tables(Session& s) {
+  if (s.has_part<WorkAreas>()) (void)s.part<WorkAreas>().close_all();
+}
+
+}  // namespace
 
 int run_on_terminal(CommandIo& io, std::string_view name, const std::function<int(Session&)>& body) {
   Os& os = posix_os();
@@ -32,9 +39,15 @@ int run_on_terminal(CommandIo& io, std::string_view name, const std::function<in
     }
     con.detach();
   } catch (const TerminalClosed& e) {
-    if (session.has_part<WorkAreas>()) (void)session.part<WorkAreas>().close_all();
+    close_tables(session);
     return command_failed(io, name, e.what());
-  } catch (const std::runtime_error& e) {
+  } catch (const std::logic_error& e) {
+    // A fault of the program itself: the terminal is already restored; the
+    // tables are closed so nothing is left half written.
+    close_tables(session);
+    return command_failed(io, name, std::string("internal error: ") + e.what());
+  } catch (const std::exception& e) {
+    close_tables(session);
     return command_failed(io, name, e.what());
   }
   return status;

@@ -52,12 +52,12 @@ FolderState folder_state(Session& s, std::string_view path) {
   return folder_exists(os, parent) ? FolderState::Gone : FolderState::Unreachable;
 }
 
-bool open_everything(Session& s) {
+Status open_everything(Session& s, bool progress) {
   WorkAreas& wa = s.part<WorkAreas>();
   Notices& ui = store_notices(s);
   (void)wa.close_all();
   // 1. Another copy of the program on this terminal number holds the list.
-  if (!open_folder_list(s)) return false;
+  if (Status st = open_folder_list(s); !st.ok()) return st;
   Area* list = wa.area(table::FolderList);
   // 2. Folders that are gone leave the list; the others are upgraded.
   struct Row {
@@ -95,11 +95,14 @@ bool open_everything(Session& s) {
     if (n == HelpTexts && (!file_exists(s.os(), join_path(program, "HELPTXT.DBF")) ||
                     !file_exists(s.os(), join_path(program, "HELPTXT.DBT"))))
       continue;
-    if (!abertura(s, n) && n != HelpTexts && n != Statuses) return false;
+    OpenOptions options;
+    options.progress = progress;
+    if (Status st = abertura(s, n, options); !st.ok() && n != HelpTexts && n != Statuses) return st;
   }
   // 4. Only the folder list stays open.
-  sai_abre(s, table::OpenEverything);
-  return wa.area(table::FolderList) != nullptr;
+  sai_abre(s, table::OpenEverything, progress);
+  if (!wa.area(table::FolderList)) return open_folder_list(s);
+  return Status();
 }
 
 bool add_folder(Session& s, std::string_view path) {
@@ -137,7 +140,10 @@ bool mudadir(Session& s, std::string_view folder) {
   if (!cri_ndir(s, folder, " KORVEX")) return false;
   const CatalogEntry* e = catalog_entry(table::Contributors);
   OpenSpec spec = catalog_spec(*e, join_path(os_path(folder), e->file({})), false);
-  if (!abrearq(s, spec)) return false;
+  if (Status st = abrearq(s, spec); !st.ok()) {
+    store_notices(s).message(st.message());
+    return false;
+  }
   Area* a = s.part<WorkAreas>().area(table::Contributors);
   if (!a) return false;
   const std::string cpf = trim(store_var(s, "CPF"));

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/status.h"
+
 namespace kx {
 
 class Session;
@@ -29,12 +31,13 @@ bool same_folder(std::string_view a, std::string_view b);
 enum class FolderState { Present, Gone, Unreachable };
 FolderState folder_state(Session& s, std::string_view path);
 
-// ABERTURA 0: the folder list exclusively (false when another copy of the
+// ABERTURA 0: the folder list exclusively (Busy when another copy of the
 // program runs with this terminal number), rows of folders that are gone
 // removed, the structure upgrade on every listed folder, the program
 // folder's tables opened (created and indexed where needed), and the folder
-// list left open and current.
-bool open_everything(Session& s);
+// list left open and current.  `progress`: the openings show their
+// progress messages.
+Status open_everything(Session& s, bool progress = false);
 
 // Adds a folder row to the open folder list (refused when longer than 80).
 bool add_folder(Session& s, std::string_view path);

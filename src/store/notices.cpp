@@ -1,15 +1,23 @@
 #include "store/notices.h"
 
-#include "platform/os/os.h"
+#include <ostream>
+
+#include "platform/core/cp850.h"
 #include "platform/core/session.h"
+#include "platform/os/os.h"
 
 namespace kx {
+
+using namespace kx::literals;
 
 bool RecordingNotices::ask(const std::vector<std::string>& lines) {
   std::string joined;
   for (const auto& l : lines) joined += (joined.empty() ? "" : "\n") + l;
   log.push_back({"ask", joined});
-  if (answers.empty()) return true;
+  if (answers.empty()) {
+    log.push_back({"refused", joined});
+    return false;
+  }
   const bool a = answers.front();
   answers.pop_front();
   return a;
@@ -35,8 +43,38 @@ std::vector<std::string> RecordingNotices::texts(std::string_view kind) const {
   return out;
 }
 
+void StreamNotices::line(std::string_view text) { err_ << prefix_ << cp850::to_utf8(text) << '\n' << std::flush; }
+void StreamNotices::bottom(std::string_view text) {
+  if (!text.empty()) line(text);
+}
+void StreamNotices::kept(std::string_view text) { line(text); }
+void StreamNotices::message(std::string_view text) { line(text); }
+
+bool StreamNotices::ask(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const auto& l : lines) joined += (joined.empty() ? "" : " ") + l;
+  if (!answers_.empty()) {
+    const bool a = answers_.front();
+    answers_.pop_front();
+    line(joined + (a ? std::string(" Sim") : std::string(" Não"_cp)));
+    return a;
+  }
+  line(std::string("question refused (answered Não): "_cp) + joined);
+  return false;
+}
+
+bool StreamNotices::escape_within(std::chrono::milliseconds wait) {
+  os_.sleep_for(wait);
+  return false;
+}
+
 StoreNotices::StoreNotices(Session& s) : recording_(s.os()) {}
 
 Notices& store_notices(Session& s) { return s.part<StoreNotices>().get(); }
+
+bool report_status(Session& s, const Status& st) {
+  if (!st.ok()) store_notices(s).message(st.message());
+  return st.ok();
+}
 
 }  // namespace kx

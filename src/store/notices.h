@@ -2,18 +2,23 @@
 //
 // The store sits below the window layer, so it speaks through this small
 // interface: the shell installs an implementation drawing with its MENS and
-// AVISOSN at start-up; until then (and in the store's tests) a recording
-// implementation keeps every notice in a log, answers questions from a
-// queue and sleeps on the Os for the waits.  A session part:
+// AVISOSN at start-up, a batch command one that writes to its error stream;
+// until then (and in the store's tests) a recording implementation keeps
+// every notice in a log, answers questions from a queue and sleeps on the
+// Os for the waits.  A question nobody was told how to answer is refused:
+// the answer is Não, never Sim, and the refusal is logged.  A session part:
 // store_notices(session).
 #pragma once
 
 #include <chrono>
 #include <deque>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/core/status.h"
 
 namespace kx {
 
@@ -40,7 +45,7 @@ class Notices {
 class RecordingNotices final : public Notices {
  public:
   struct Entry {
-    std::string kind;  // "bottom", "kept", "close", "message", "ask"
+    std::string kind;  // "bottom", "kept", "close", "message", "ask", "refused"
     std::string text;  // the lines of a question joined by '\n'
   };
   explicit RecordingNotices(Os& os) : os_(os) {}
@@ -58,12 +63,34 @@ class RecordingNotices final : public Notices {
   std::vector<std::string> texts(std::string_view kind) const;
 
   std::vector<Entry> log;
-  std::deque<bool> answers;  // for ask(); Sim when empty
+  std::deque<bool> answers;  // for ask(); when empty the question is refused (Não)
   int escape_at_wait = 0;    // Esc "pressed" during that wait (1-based; 0 never)
   int waits = 0;
 
  private:
   Os& os_;
+};
+
+// Notices of a batch command: every notice a line on `err` (UTF-8) after
+// `prefix`, the waits slept on the Os; a question takes the next of
+// `answers`, else it is refused (Não) and the line says so.
+class StreamNotices final : public Notices {
+ public:
+  StreamNotices(Os& os, std::ostream& err, std::string prefix, std::deque<bool> answers = {})
+      : os_(os), err_(err), prefix_(std::move(prefix)), answers_(std::move(answers)) {}
+  void bottom(std::string_view text) override;
+  void kept(std::string_view text) override;
+  void close_kept() override {}
+  void message(std::string_view text) override;
+  bool ask(const std::vector<std::string>& lines) override;
+  bool escape_within(std::chrono::milliseconds wait) override;
+
+ private:
+  void line(std::string_view text);
+  Os& os_;
+  std::ostream& err_;
+  std::string prefix_;
+  std::deque<bool> answers_;
 };
 
 // The session's notices: the installed implementation, or the recording one.
@@ -80,5 +107,9 @@ class StoreNotices {
 };
 
 Notices& store_notices(Session& s);
+
+// A failed status told to the user (its operation, file and cause) through
+// the session's notices; returns whether it was Ok.
+bool report_status(Session& s, const Status& st);
 
 }  // namespace kx

@@ -26,16 +26,6 @@ Result<std::unique_ptr<File>> creation_turn(Os& os, const std::string& base) {
   return turn;
 }
 
-bool progress_on(Session& s) {
-  return s.vars().has("MOS_MENS") && s.vars().get("MOS_MENS").type() == Type::L && s.vars().l("MOS_MENS");
-}
-bool rebuild_asked(Session& s) {
-  return s.vars().has("REFAZ_IND") && s.vars().get("REFAZ_IND").type() == Type::L && s.vars().l("REFAZ_IND");
-}
-void set_var(Session& s, std::string_view name, Value v) {
-  if (s.vars().has(name)) s.vars().set(name, std::move(v));
-  else s.vars().declare(name, std::move(v));
-}
 
 std::string index_file_path(const std::string& base, const std::string& file) {
   return join_path(folder_of(base), file + ".CDX");
@@ -97,13 +87,13 @@ std::vector<IndexSpec> index_specs(const CatalogEntry& e, const std::string& bas
   return out;
 }
 
-bool cria(Session& s, int number, const std::string& base) {
+Status cria(Session& s, int number, const std::string& base) {
   Notices& ui = store_notices(s);
   const std::string name = TIRA_DIR(base);
   const TableDecl* decl = table_decl(number);
   if (!decl) {
     ui.message(std::string("Arquivo ") + name + std::string(" não localizado!"_cp));
-    return false;
+    return Status(StatusCode::NotFound, "create", base + ".DBF", 0, "no structure to create it from");
   }
   // Terminals starting together must not create the same table twice (the
   // second creation would replace the first table and the rows already
@@ -112,9 +102,9 @@ bool cria(Session& s, int number, const std::string& base) {
   auto turn = creation_turn(s.os(), base);
   if (!turn.ok()) {
     ui.message("Problemas ao criar " + name + ": " + turn.status().message());
-    return false;
+    return turn.status();
   }
-  if (file_exists(s.os(), base + ".DBF")) return true;
+  if (file_exists(s.os(), base + ".DBF")) return Status();
   std::string notice = creation_notice(number);
   if (notice.empty()) notice = "Criando " + cp850::upper(name) + ".DBF";
   ui.kept(notice);
@@ -124,48 +114,40 @@ bool cria(Session& s, int number, const std::string& base) {
   if (const CatalogEntry* e = catalog_entry(number))
     for (const IndexDecl& d : e->indexes)
       if (!d.file.empty()) leftovers.push_back(index_file_path(base, d.file));
-  bool ok = true;
+  Status result;
   for (const auto& ix : leftovers)
-    if (auto found = find_path(s.os(), ix); found.ok())
-      if (Status st = delete_file(s.os(), *found); !st.ok()) {
-        ui.message("Problemas ao criar " + name + ": " + st.message());
-        ok = false;
-      }
-  if (ok) {
+    if (auto found = find_path(s.os(), ix); found.ok() && result.ok())
+      result = delete_file(s.os(), *found);
+  if (result.ok()) {
     auto a = Area::create(s.os(), dbf, decl->fields, Share::Exclusive);
     if (!a.ok()) {
-      ui.message("Problemas ao criar " + name + ": " + a.status().message());
-      ok = false;
+      result = a.status();
     } else {
       Area& area = **a;
-      Status st;
       if (decl->default_row == DefaultRow::AtCreation) {
-        st = area.append_blank();
-        if (st.ok()) st = write_values(area, default_values(*decl, default_context(s)));
+        result = area.append_blank();
+        if (result.ok()) result = write_values(area, default_values(*decl, default_context(s)));
       }
-      if (Status c = area.close(); st.ok()) st = c;
-      if (!st.ok()) {
-        ui.message("Problemas ao criar " + name + ": " + st.message());
-        ok = false;
-      }
+      if (Status c = area.close(); result.ok()) result = c;
     }
   }
+  if (!result.ok()) ui.message("Problemas ao criar " + name + ": " + result.message());
   ui.close_kept();
-  return ok;
+  return result;
 }
 
-bool netuse(Session& s, int area, const std::string& dbf_path, bool exclusive, double /*seconds*/,
-            const std::vector<IndexSpec>& indexes, std::string alias) {
+Status netuse(Session& s, int area, const std::string& dbf_path, bool exclusive, double /*seconds*/,
+              const std::vector<IndexSpec>& indexes, std::string alias) {
   auto r = s.part<WorkAreas>().open(area, dbf_path, exclusive ? Share::Exclusive : Share::Shared, indexes,
                                     std::move(alias));
-  return r.ok();
+  return r.ok() ? Status() : r.status();
 }
 
-bool abrearq(Session& s, const OpenSpec& spec) {
+Status abrearq(Session& s, const OpenSpec& spec) {
   Os& os = s.os();
   Notices& ui = store_notices(s);
   WorkAreas& wa = s.part<WorkAreas>();
-  const bool progress = progress_on(s);
+  const bool progress = spec.progress;
   const std::string name = TIRA_DIR(spec.base);
   const std::string dbf = spec.base + ".DBF";
 
@@ -187,7 +169,7 @@ bool abrearq(Session& s, const OpenSpec& spec) {
     auto key = KeyExpr::parse(k);
     if (!key.ok()) {
       ui.message(key.status().message());
-      return false;
+      return key.status();
     }
     indexes.push_back({*key, path});
   }
@@ -196,7 +178,7 @@ bool abrearq(Session& s, const OpenSpec& spec) {
   if (progress) ui.kept(std::string("Verificando o Arquivo ") + name);
   if (!file_exists(os, dbf)) {
     if (progress) ui.kept(name + ".dbf" + std::string(" não localizado está sendo criado "_cp));
-    if (!cria(s, spec.area, spec.base)) return table_decl(spec.area) == nullptr;
+    if (Status st = cria(s, spec.area, spec.base); !st.ok()) return table_decl(spec.area) ? st : Status();
   }
 
   // 6-7. Missing index files (or a rebuild asked for) are built with the
@@ -211,14 +193,14 @@ bool abrearq(Session& s, const OpenSpec& spec) {
       if (!file_exists(os, indexes[i].path)) any_missing = true;
   };
   look();
-  const bool rebuild = !indexes.empty() && rebuild_asked(s);
+  const bool rebuild = !indexes.empty() && spec.rebuild;
   std::unique_ptr<File> turn;
   if (any_missing && !rebuild) {
     // Another terminal may be building them right now: its turn first.
     auto t = creation_turn(os, spec.base);
     if (!t.ok()) {
       ui.message(t.status().message());
-      return false;
+      return t.status();
     }
     turn = std::move(t).value();
     look();
@@ -231,7 +213,7 @@ bool abrearq(Session& s, const OpenSpec& spec) {
         ui.kept(substr(shown, 1, 79));
     }
     auto alone = Area::open(os, dbf, Share::Exclusive, indexes);
-    if (!alone.ok()) return false;
+    if (!alone.ok()) return alone.status();
     Status st;
     if (own_missing) st = (*alone)->pack();
     else if (rebuild) st = (*alone)->reindex();
@@ -239,21 +221,21 @@ bool abrearq(Session& s, const OpenSpec& spec) {
     if (!progress) ui.close_kept();
     if (!st.ok()) {
       ui.message(st.message());
-      return false;
+      return st;
     }
   }
 
   // 4-5, 8. The opening in the mode asked, with its order list.
-  if (!netuse(s, spec.area, dbf, spec.exclusive, 0, indexes, spec.alias)) {
+  if (Status st = netuse(s, spec.area, dbf, spec.exclusive, 0, indexes, spec.alias); !st.ok()) {
     // A terminal that has just built the indexes may still hold the table
     // alone for a moment: once its turn is over, one more attempt.
-    if (turn) return false;
+    if (turn) return st;
     auto t = creation_turn(os, spec.base);
-    if (!t.ok() || !netuse(s, spec.area, dbf, spec.exclusive, 0, indexes, spec.alias)) return false;
+    if (!t.ok()) return t.status();
+    if (st = netuse(s, spec.area, dbf, spec.exclusive, 0, indexes, spec.alias); !st.ok()) return st;
   }
-  // 9.
-  set_var(s, "TAM_OLD", Value(0));
-  return true;
+  // 9. (The message window marks itself closed when it closes.)
+  return Status();
 }
 
 OpenSpec catalog_spec(const CatalogEntry& e, std::string base, bool exclusive) {
@@ -270,46 +252,44 @@ OpenSpec catalog_spec(const CatalogEntry& e, std::string base, bool exclusive) {
   return spec;
 }
 
-bool abertura(Session& s, int number, bool exclusive) {
-  if (number == 0) return open_everything(s);
+Status abertura(Session& s, int number, const OpenOptions& options) {
+  if (number == table::OpenEverything) return open_everything(s, options.progress);
   const CatalogEntry* e = catalog_entry(number);
-  if (!e || e->work_copy) return false;
+  if (!e || e->work_copy)
+    return Status(StatusCode::Invalid, "open", "table " + std::to_string(number), 0,
+                  "not a table opened by number");
   Notices& ui = store_notices(s);
   const std::string base = table_base_path(s, number);
-  std::string alias = store_var(s, "APELIDO");
-  if (s.vars().has("APELIDO")) s.vars().set("APELIDO", Value(std::string()));
   if (e->needs_memo_file &&
       (!file_exists(s.os(), base + ".DBF") || !file_exists(s.os(), base + ".DBT"))) {
     (void)s.part<WorkAreas>().close(number);
     ui.message(std::string("Arquivo ") + TIRA_DIR(base) + std::string(" não localizado!"_cp));
-    return true;
+    return Status();
   }
-  OpenSpec spec = catalog_spec(*e, base, e->exclusive_flag_honoured && exclusive);
-  spec.alias = trim(alias);
-  bool ok = abrearq(s, spec);
-  if (ok && e->seeds_program_folder) {
+  OpenSpec spec = catalog_spec(*e, base, e->exclusive_flag_honoured && options.exclusive);
+  spec.alias = trim(options.alias);
+  spec.progress = options.progress;
+  spec.rebuild = options.rebuild;
+  Status st = abrearq(s, spec);
+  if (st.ok() && e->seeds_program_folder) {
     if (Area* a = s.part<WorkAreas>().area(number); a && a->reccount() == 0) {
-      Status st = a->append_blank();
+      st = a->append_blank();
       if (st.ok())
         st = a->replace({{"SELEC", Value("S")}, {"DIRETOR", Value(BAR_FORA(folder_path(s, Folder::Program)))}});
       if (st.ok()) st = a->go_top();
-      if (!st.ok()) {
-        ui.message(st.message());
-        ok = false;
-      }
+      if (!st.ok()) ui.message(st.message());
     }
   }
   if (e->closes_progress_window) ui.close_kept();
-  if (ok) (void)s.part<WorkAreas>().select(number);
-  return ok;
+  if (st.ok()) (void)s.part<WorkAreas>().select(number);
+  return st;
 }
 
-bool open_folder_list(Session& s) { return abertura(s, table::FolderList); }
+Status open_folder_list(Session& s) { return abertura(s, table::FolderList); }
 
-void sai_abre(Session& s, int number) {
-  if (progress_on(s)) store_notices(s).close_kept();
+void sai_abre(Session& s, int number, bool progress) {
+  if (progress) store_notices(s).close_kept();
   s.part<WorkAreas>().set_hide_deleted(true);
-  set_var(s, "TAM_OLD", Value(0));
   if (number == table::OpenEverything || number == table::FolderList) {
     (void)s.part<WorkAreas>().close_all();
     (void)open_folder_list(s);

@@ -108,8 +108,10 @@ bool reorg(Session& s, const std::string& folder_in, ReorgMode mode) {
     for (int n = table::FirstDeclaration; n <= table::LastDeclaration && ok; ++n) {
       const CatalogEntry& e = *catalog_entry(n);
       const std::string base = join_path(folder, e.file({}));
+      OpenSpec spec = catalog_spec(e, base, false);
+      spec.progress = true;
       if (!file_exists(os, base + ".DBF")) {
-        (void)abrearq(s, catalog_spec(e, base, false));
+        (void)abrearq(s, spec);
         (void)wa.close(n);
         continue;
       }
@@ -126,7 +128,10 @@ bool reorg(Session& s, const std::string& folder_in, ReorgMode mode) {
         for (const auto& p : existing_indexes(os, base, e))
           if (Status st = delete_file(os, p); !st.ok()) ui.message(st.message());
       }
-      if (!abrearq(s, catalog_spec(e, base, false)) && n != table::Contributors) ok = false;
+      if (Status st = abrearq(s, spec); !st.ok()) {
+        ui.message(st.message());
+        if (n != table::Contributors) ok = false;
+      }
       (void)wa.close(n);
     }
   }
@@ -143,13 +148,15 @@ bool reorg(Session& s, const std::string& folder_in, ReorgMode mode) {
   ui.close_kept();
   // 5.
   if (mode == ReorgMode::InReindex) {
-    if (open_folder_list(s) && list_row != 0) (void)wa.area(table::FolderList)->go_to(list_row);
+    if (open_folder_list(s).ok() && list_row != 0) (void)wa.area(table::FolderList)->go_to(list_row);
     return ok;
   }
   (void)wa.close_all();
-  if (!abertura(s, table::OpenEverything)) ok = false;
+  if (Status st = open_everything(s, true); !st.ok()) {
+    ui.message(st.message());
+    ok = false;
+  }
   if (!mudadir(s, store_var(s, "LOCARQ"))) ok = false;
-  set_var(s, "MOS_MENS", Value(false));
   return ok;
 }
 
@@ -177,8 +184,7 @@ bool reindexa(Session& s) {
     for (Status st = list->go_top(); st.ok() && !list->eof(); st = list->skip())
       if (auto v = list->get("DIRETOR"); v.ok()) folders.push_back(rtrim(v->text()));
   const std::string in_hand = store_var(s, "ROTADOANO"), loc = store_var(s, "LOCARQ");
-  // 2.
-  set_var(s, "MOS_MENS", Value(true));
+  // 2. (The openings from here on show their progress.)
   (void)wa.close_all();
   // 3.
   const std::string work = folder_path(s, Folder::Work), program = folder_path(s, Folder::Program);
@@ -197,8 +203,10 @@ bool reindexa(Session& s) {
   // 5.
   set_var(s, "ROTADOANO", Value(in_hand));
   set_var(s, "LOCARQ", Value(loc));
-  set_var(s, "MOS_MENS", Value(false));
-  if (!abertura(s, table::OpenEverything)) ok = false;
+  if (Status st = open_everything(s); !st.ok()) {
+    ui.message(st.message());
+    ok = false;
+  }
   if (!trim(loc).empty() && !mudadir(s, loc)) ok = false;
   ui.close_kept();
   return ok;

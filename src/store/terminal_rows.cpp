@@ -16,7 +16,7 @@ namespace kx {
 bool ensure_terminal_row(Session& s, int table) {
   const TableDecl* decl = table_decl(table);
   if (!decl || decl->default_row != DefaultRow::PerTerminal) return false;
-  if (!abertura(s, table)) return false;
+  if (Status st = abertura(s, table); !st.ok()) return report_status(s, st);
   Area* a = s.part<WorkAreas>().area(table);
   if (!a) return false;
   const Value terminal(store_var(s, "NUSU"));

@@ -107,10 +107,13 @@ TEST(ColourScreen, BackgroundSetToZeroBlacksTheScreenAtOnce) {
   modcor(run.s(), true);
   EXPECT_EQ(run.number("COR_ENCHE"), 0);
   EXPECT_EQ(run.vars().c("COR_ENCH_C"), "N/N");
-  // The frame shown after the last move: the whole background is black.
-  ASSERT_GE(run.frames.shown.size(), 3u);
-  const Screen& after = run.frames.shown[run.frames.shown.size() - 3];
-  EXPECT_EQ(after.at(kTop + 0, kLeft + 0).ch, '*');
+  // The last frame with the marker on colour 0, shown right after the last
+  // move: the whole background is black.
+  const Screen* last = nullptr;
+  for (const Screen& f : run.frames.shown)
+    if (f.at(kTop + 0, kLeft + 0).ch == '*') last = &f;
+  ASSERT_NE(last, nullptr);
+  const Screen& after = *last;
   for (auto [r, c] : {std::pair{0, 0}, {24, 79}, {12, 0}, {1, 30}}) EXPECT_EQ(after.attr(r, c).colour, 0) << r << "," << c;
   EXPECT_EQ(row_field(run.dir.file("CORES.DBF"), "00", "COR_ENCHE").number(), Decimal(0));
 }

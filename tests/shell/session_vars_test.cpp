@@ -22,7 +22,6 @@ TEST_F(SessionVarsTest, ProgramVariablesStartWithTheirValues) {
   EXPECT_EQ(v.c("NOMECONTR").size(), 53u);
   EXPECT_EQ(v.c("CEMAIL_ENV").size(), 41u);
   EXPECT_TRUE(v.l("CAL_AUTO"));
-  EXPECT_FALSE(v.l("MOS_MENS"));
   EXPECT_EQ(v.d("HOJE"), clock.today());
   EXPECT_EQ(v.c("CARMES"), "03");
   EXPECT_EQ(v.c("CARANO"), "2013");

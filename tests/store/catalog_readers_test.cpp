@@ -32,7 +32,7 @@ TEST(CatalogReaders, DbfreadReadsEveryTableWeCreateWithItsDeclaredFields) {
     if (!t) continue;
     const std::string base = f.dir.file("out/T" + nn(n));
     if (n == 1) f.dir.mkdir("out");
-    ASSERT_TRUE(cria(f.s(), n, base)) << n;
+    ASSERT_TRUE(cria(f.s(), n, base).ok()) << n;
     files.push_back(base + ".DBF");
     expected << "T" << nn(n) << ":";
     for (const auto& fd : t->fields)

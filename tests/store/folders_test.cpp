@@ -31,7 +31,7 @@ std::vector<std::string> listed(StoreFixture& f) {
 
 TEST(Folders, TheFirstStartListsTheProgramFolderAndLeavesTheListOpen) {
   StoreFixture f;
-  ASSERT_TRUE(open_everything(f.s()));
+  ASSERT_TRUE(open_everything(f.s()).ok());
   EXPECT_EQ(listed(f), (std::vector<std::string>{"S:" + f.dir.file("prog")}));
   EXPECT_EQ(f.areas().current_number(), 50);
   EXPECT_TRUE(f.areas().area(50)->table().exclusive());
@@ -43,13 +43,13 @@ TEST(Folders, TheFirstStartListsTheProgramFolderAndLeavesTheListOpen) {
   // A second copy with the same terminal number is refused.
   StoreFixture same;
   same.session->vars().set("ARQDEF", f.dir.file("prog") + "/");
-  EXPECT_FALSE(open_everything(same.s()));
+  EXPECT_EQ(open_everything(same.s()).code(), StatusCode::Busy);
 }
 
 TEST(Folders, GoneFoldersLeaveTheListUnreachableAndMixedCaseOnesStay) {
   StoreFixture f;
   f.dir.mkdir("Clientes/Ano2013");
-  ASSERT_TRUE(open_everything(f.s()));
+  ASSERT_TRUE(open_everything(f.s()).ok());
   struct Case {
     std::string folder;
     bool stays;
@@ -61,7 +61,7 @@ TEST(Folders, GoneFoldersLeaveTheListUnreachableAndMixedCaseOnesStay) {
   };
   for (const Case& c : cases) ASSERT_TRUE(add_folder(f.s(), c.folder)) << c.folder;
   EXPECT_EQ(listed(f).size(), 4u) << "the two spellings of one folder are one row";
-  ASSERT_TRUE(open_everything(f.s()));
+  ASSERT_TRUE(open_everything(f.s()).ok());
   const auto rows = listed(f);
   for (const Case& c : cases) {
     bool found = false;
@@ -96,7 +96,7 @@ TEST(Folders, AFolderIsGoneOnlyWhenItsParentIsThereAndItIsNot) {
 
 TEST(Folders, PathsLongerThanTheFieldAreRefusedNotCut) {
   StoreFixture f;
-  ASSERT_TRUE(open_everything(f.s()));
+  ASSERT_TRUE(open_everything(f.s()).ok());
   const std::string long_path = "/" + std::string(80, 'x');
   EXPECT_FALSE(add_folder(f.s(), long_path));
   EXPECT_EQ(listed(f).size(), 1u);
@@ -105,9 +105,9 @@ TEST(Folders, PathsLongerThanTheFieldAreRefusedNotCut) {
 
 TEST(Folders, SelectionMakesTheRowTheFolderInHandAndRemembersIt) {
   StoreFixture f;
-  ASSERT_TRUE(open_everything(f.s()));
+  ASSERT_TRUE(open_everything(f.s()).ok());
   ASSERT_TRUE(ensure_terminal_rows(f.s()));
-  ASSERT_TRUE(open_folder_list(f.s()));
+  ASSERT_TRUE(open_folder_list(f.s()).ok());
   const std::string chosen = f.dir.file("Escritorio/Novos");
   ASSERT_TRUE(add_folder(f.s(), chosen));
   // The new folder does not exist yet: the answer Não abandons the selection.
@@ -118,6 +118,7 @@ TEST(Folders, SelectionMakesTheRowTheFolderInHandAndRemembersIt) {
   EXPECT_FALSE(trocasim(f.s(), 1));
   EXPECT_TRUE(f.notices().saw("ask", std::string("Diretório novo para KORVEX? Cria-o ?"_cp)));
   // Sim creates it; the row is the only one selected.
+  f.notices().answers = {true};
   f.s().vars().set("CPF", "12345678901");
   ASSERT_TRUE(list->seek(Value(cp850::upper(chosen))).ok());
   ASSERT_TRUE(trocasim(f.s(), 1));
@@ -139,7 +140,7 @@ TEST(Folders, SelectionMakesTheRowTheFolderInHandAndRemembersIt) {
 
 TEST(Folders, OpeningAFolderStandsOnTheContributorInHandInNameOrder) {
   StoreFixture f;
-  ASSERT_TRUE(abertura(f.s(), 9));
+  ASSERT_TRUE(abertura(f.s(), 9).ok());
   Area* a = f.areas().area(9);
   for (auto [cpf, name] : {std::pair{"22222222222", "Zélia"}, {"11111111111", "Abel"}}) {
     ASSERT_TRUE(seek_or_append(f.s(), a, Value(cpf), "CPF"));
@@ -196,7 +197,7 @@ TEST(TerminalRows, TwoTerminalsStartingTogetherEachAddTheirOwnRow) {
     go.send();
     go.send();
     for (pid_t pid : pids) EXPECT_EQ(testing::wait_child(pid), 0);
-    ASSERT_TRUE(abertura(f.s(), 42));
+    ASSERT_TRUE(abertura(f.s(), 42).ok());
     Area* config = f.areas().area(42);
     std::vector<std::string> terminals;
     for (Status st = config->go_top(); st.ok() && !config->eof(); st = config->skip()) {

@@ -22,7 +22,7 @@ const std::string kAppendGiveUp{"ATENÇÃO! Registro não ficou disponível. Dad
 // Table 9 with one row, and a second descriptor (another terminal) on it.
 struct Contended {
   explicit Contended(StoreFixture& f) {
-    EXPECT_TRUE(abertura(f.s(), 9));
+    EXPECT_TRUE(abertura(f.s(), 9).ok());
     a = f.areas().area(9);
     EXPECT_TRUE(add_rec_in(f.s(), a, 5));
     EXPECT_TRUE(a->replace("CPF", Value("12345678901")).ok());
@@ -129,7 +129,7 @@ TEST(LockWaits, ASecondProcessWaitsForTheTableUntilTheFirstUnlocks) {
     auto tell = std::make_unique<Telling>(waiting);
     Telling* t = tell.get();
     s2.part<StoreNotices>().install(std::move(tell));
-    if (!abertura(s2, 9)) return 2;
+    if (!abertura(s2, 9).ok()) return 2;
     if (!fil_lock(s2, 0)) return 3;
     if (t->rec.texts("bottom").back() != "") return 4;
     return 0;
@@ -142,7 +142,7 @@ TEST(LockWaits, ASecondProcessWaitsForTheTableUntilTheFirstUnlocks) {
 
 TEST(LockWaits, SeekElseAppendNeverCreatesTheSameKeyTwice) {
   StoreFixture f;
-  ASSERT_TRUE(abertura(f.s(), 9));
+  ASSERT_TRUE(abertura(f.s(), 9).ok());
   ASSERT_TRUE(f.areas().close(9).ok());
   constexpr int kProcesses = 4;
   std::vector<pid_t> pids;
@@ -150,7 +150,7 @@ TEST(LockWaits, SeekElseAppendNeverCreatesTheSameKeyTwice) {
     pids.push_back(testing::run_child([&] {
       Session s2(posix_os(), f.clock);
       for (auto name : {"ARQDEF", "LOCARQ", "LOCTRAB", "NUSU"}) s2.vars().declare(name, f.s().vars().get(name));
-      if (!abertura(s2, 9)) return 2;
+      if (!abertura(s2, 9).ok()) return 2;
       Area* a = s2.part<WorkAreas>().area(9);
       for (int i = 0; i < 30; ++i) {
         const std::string cpf = "0000000" + std::to_string(1000 + i);
@@ -160,7 +160,7 @@ TEST(LockWaits, SeekElseAppendNeverCreatesTheSameKeyTwice) {
       return 0;
     }));
   for (pid_t pid : pids) EXPECT_EQ(testing::wait_child(pid), 0);
-  ASSERT_TRUE(abertura(f.s(), 9));
+  ASSERT_TRUE(abertura(f.s(), 9).ok());
   EXPECT_EQ(f.areas().area(9)->reccount(), 30u);
 }
 

@@ -27,7 +27,7 @@ std::vector<std::string> field_names(Os& os, const std::string& path) {
 TEST(Opening, ANewFolderGetsItsTwentyTablesInTheDeclaredFieldOrder) {
   StoreFixture f;
   for (int n = 1; n <= 20; ++n) {
-    ASSERT_TRUE(abertura(f.s(), n)) << n;
+    ASSERT_TRUE(abertura(f.s(), n).ok()) << n;
     EXPECT_TRUE(f.notices().saw("kept", "Criando IMP" + nn(n) + ".DBF")) << n;
   }
   for (int n = 1; n <= 20; ++n) {
@@ -55,17 +55,17 @@ TEST(Opening, ANewFolderGetsItsTwentyTablesInTheDeclaredFieldOrder) {
 TEST(Opening, TheWorkCopyOfTableNineOnTerminalSevenHasItsNinetyNineFields) {
   StoreFixture f(posix_os(), "07");
   EXPECT_EQ(table_base_path(f.s(), 29), f.dir.file("work/TMP_0907"));
-  ASSERT_TRUE(cria(f.s(), 29, table_base_path(f.s(), 29)));
+  ASSERT_TRUE(cria(f.s(), 29, table_base_path(f.s(), 29)).ok());
   EXPECT_TRUE(f.notices().saw("kept", "Criando IMP09.DBF"));
   auto names = field_names(f.os, f.dir.file("work/TMP_0907.DBF"));
   EXPECT_EQ(names.size(), 99u);
-  ASSERT_TRUE(abertura(f.s(), 9));
+  ASSERT_TRUE(abertura(f.s(), 9).ok());
   EXPECT_EQ(names, field_names(f.os, f.data("IMP0913.DBF")));
 }
 
 TEST(Opening, TableNineOpenedTwiceCreatesNothingTheSecondTime) {
   StoreFixture f;
-  ASSERT_TRUE(abertura(f.s(), 9));
+  ASSERT_TRUE(abertura(f.s(), 9).ok());
   for (const char* name : {"IMP0913.DBF", "IMP0913.CDX", "IMP0913B.CDX", "IMP0913C.CDX"})
     EXPECT_TRUE(f.dir.has(std::string("data/") + name)) << name;
   Area* a = f.areas().area(9);
@@ -75,7 +75,7 @@ TEST(Opening, TableNineOpenedTwiceCreatesNothingTheSecondTime) {
   EXPECT_EQ(a->order(), 1u);
   auto before = f.os.stat(f.data("IMP0913B.CDX"));
   f.notices().log.clear();
-  ASSERT_TRUE(abertura(f.s(), 9));
+  ASSERT_TRUE(abertura(f.s(), 9).ok());
   EXPECT_TRUE(f.notices().log.empty()) << f.notices().log.front().text;
   auto after = f.os.stat(f.data("IMP0913B.CDX"));
   EXPECT_EQ(before->inode, after->inode);
@@ -83,7 +83,7 @@ TEST(Opening, TableNineOpenedTwiceCreatesNothingTheSecondTime) {
 
 TEST(Opening, AMissingOwnIndexPacksTheTableAndRebuildsEveryIndexOfIt) {
   StoreFixture f;
-  ASSERT_TRUE(abertura(f.s(), 4));
+  ASSERT_TRUE(abertura(f.s(), 4).ok());
   Area* a = f.areas().area(4);
   struct Row { const char* cpf; int line; bool drop; } rows[] = {
       {"22222222222", 20, false}, {"11111111111", 10, true}, {"11111111111", 30, false}};
@@ -95,7 +95,7 @@ TEST(Opening, AMissingOwnIndexPacksTheTableAndRebuildsEveryIndexOfIt) {
   }
   ASSERT_TRUE(f.areas().close(4).ok());
   ASSERT_TRUE(delete_file(f.os, f.data("IMP0413.CDX")).ok());
-  ASSERT_TRUE(abertura(f.s(), 4));
+  ASSERT_TRUE(abertura(f.s(), 4).ok());
   a = f.areas().area(4);
   EXPECT_TRUE(f.dir.has("data/IMP0413.CDX"));
   EXPECT_EQ(a->reccount(), 2u);  // the deleted row is gone
@@ -104,7 +104,7 @@ TEST(Opening, AMissingOwnIndexPacksTheTableAndRebuildsEveryIndexOfIt) {
   EXPECT_TRUE(a->found());
 
   // Table 9: the pack goes with a rebuild of the B and C index files too.
-  ASSERT_TRUE(abertura(f.s(), 9));
+  ASSERT_TRUE(abertura(f.s(), 9).ok());
   a = f.areas().area(9);
   for (const char* cpf : {"33333333333", "44444444444"}) {
     ASSERT_TRUE(add_rec_in(f.s(), a, 5));
@@ -114,7 +114,7 @@ TEST(Opening, AMissingOwnIndexPacksTheTableAndRebuildsEveryIndexOfIt) {
   }
   ASSERT_TRUE(f.areas().close(9).ok());
   ASSERT_TRUE(delete_file(f.os, f.data("IMP0913.CDX")).ok());
-  ASSERT_TRUE(abertura(f.s(), 9));
+  ASSERT_TRUE(abertura(f.s(), 9).ok());
   a = f.areas().area(9);
   EXPECT_EQ(a->reccount(), 1u);
   ASSERT_TRUE(a->set_order(2).ok());
@@ -125,14 +125,14 @@ TEST(Opening, AMissingOwnIndexPacksTheTableAndRebuildsEveryIndexOfIt) {
 
 TEST(Opening, ATableCreatedOverLeftoverIndexFilesGetsThemRebuilt) {
   StoreFixture f;
-  ASSERT_TRUE(abertura(f.s(), 9));
+  ASSERT_TRUE(abertura(f.s(), 9).ok());
   Area* a = f.areas().area(9);
   ASSERT_TRUE(add_rec_in(f.s(), a, 5));
   ASSERT_TRUE(a->replace("CPF", Value("55555555555")).ok());
   ASSERT_TRUE(a->unlock().ok());
   ASSERT_TRUE(f.areas().close(9).ok());
   ASSERT_TRUE(delete_file(f.os, f.data("IMP0913.DBF")).ok());
-  ASSERT_TRUE(abertura(f.s(), 9));
+  ASSERT_TRUE(abertura(f.s(), 9).ok());
   a = f.areas().area(9);
   EXPECT_EQ(a->reccount(), 0u);
   for (std::size_t o = 1; o <= 3; ++o) {
@@ -144,11 +144,9 @@ TEST(Opening, ATableCreatedOverLeftoverIndexFilesGetsThemRebuilt) {
 
 TEST(Opening, RebuildAskedForRebuildsAllIndexesWithProgressMessages) {
   StoreFixture f;
-  ASSERT_TRUE(abertura(f.s(), 9));
+  ASSERT_TRUE(abertura(f.s(), 9).ok());
   f.notices().log.clear();
-  f.s().vars().set("REFAZ_IND", true);
-  f.s().vars().set("MOS_MENS", true);
-  ASSERT_TRUE(abertura(f.s(), 9));
+  ASSERT_TRUE(abertura(f.s(), 9, OpenOptions{.progress = true, .rebuild = true}).ok());
   EXPECT_TRUE(f.notices().saw("kept", "Verificando o Arquivo IMP0913"));
   EXPECT_TRUE(f.notices().saw("kept", "Criando o indice IMP0913.CDX"));
   EXPECT_TRUE(f.notices().saw("kept", "Criando o índice IMP0913B.CDX"_cp));
@@ -157,7 +155,7 @@ TEST(Opening, RebuildAskedForRebuildsAllIndexesWithProgressMessages) {
 
 TEST(Opening, AMissingReferenceTableIsNamedAndLeavesItsAreaEmpty) {
   StoreFixture f;
-  EXPECT_TRUE(abertura(f.s(), 60));
+  EXPECT_TRUE(abertura(f.s(), 60).ok());
   EXPECT_TRUE(f.notices().saw("message", "Arquivo TABPAIS não localizado!"_cp));
   EXPECT_EQ(f.areas().area(60), nullptr);
   EXPECT_FALSE(f.dir.has("prog/TABPAIS.DBF"));
@@ -166,14 +164,14 @@ TEST(Opening, AMissingReferenceTableIsNamedAndLeavesItsAreaEmpty) {
   EXPECT_FALSE(add_rec_in(f.s(), f.areas().area(60), 1));
   // The help texts need their memo file as well.
   f.dir.put("prog/HELPTXT.DBF", "not opened without its memo file");
-  EXPECT_TRUE(abertura(f.s(), 45));
+  EXPECT_TRUE(abertura(f.s(), 45).ok());
   EXPECT_TRUE(f.notices().saw("message", "Arquivo HELPTXT não localizado!"_cp));
   EXPECT_EQ(f.areas().area(45), nullptr);
 }
 
 TEST(Opening, DefineIsCreatedWithItsOneDefaultRecord) {
   StoreFixture f;
-  ASSERT_TRUE(abertura(f.s(), 43));
+  ASSERT_TRUE(abertura(f.s(), 43).ok());
   Area* a = f.areas().area(43);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->reccount(), 1u);
@@ -181,14 +179,14 @@ TEST(Opening, DefineIsCreatedWithItsOneDefaultRecord) {
   EXPECT_EQ(a->get("VCTO8")->date(), Date::from_ymd(2013, 11, 29).value());
   EXPECT_EQ(a->get("VAL_DOLAR")->number(), *Decimal::parse("2.0429"));
   EXPECT_EQ(a->get("PROCESSA")->text(), "N");
-  ASSERT_TRUE(abertura(f.s(), 43));
+  ASSERT_TRUE(abertura(f.s(), 43).ok());
   EXPECT_EQ(f.areas().area(43)->reccount(), 1u);
 }
 
 // AUXBENS keys its C 512 description on the first 240 characters.
 TEST(Opening, RememberedAssetDescriptionsAreSoughtByTheirFirst240Characters) {
   StoreFixture f;
-  ASSERT_TRUE(abertura(f.s(), 52));
+  ASSERT_TRUE(abertura(f.s(), 52).ok());
   Area* a = f.areas().area(52);
   EXPECT_EQ(a->order_text(1), "LEFT(DESCRICAO,240)");
   const std::string first = std::string(300, 'A') + "casa";
@@ -208,27 +206,26 @@ TEST(Opening, RememberedAssetDescriptionsAreSoughtByTheirFirst240Characters) {
 
 TEST(Opening, ModesAliasesAndTheExclusiveFlag) {
   StoreFixture f;
-  f.s().vars().set("APELIDO", "CONTRIB");
-  ASSERT_TRUE(abertura(f.s(), 9, true));
+  ASSERT_TRUE(abertura(f.s(), 9, OpenOptions{.exclusive = true, .alias = "CONTRIB"}).ok());
   EXPECT_EQ(f.areas().area(9)->alias(), "CONTRIB");
   EXPECT_TRUE(f.areas().area(9)->table().exclusive());
-  EXPECT_EQ(f.s().vars().c("APELIDO"), "");
-  ASSERT_TRUE(abertura(f.s(), 42, true));  // not honoured by CONFIG
+  ASSERT_TRUE(abertura(f.s(), 42, OpenOptions{.exclusive = true}).ok());  // not honoured by CONFIG
   EXPECT_FALSE(f.areas().area(42)->table().exclusive());
-  ASSERT_TRUE(abertura(f.s(), 50));  // the folder list is always exclusive
+  ASSERT_TRUE(abertura(f.s(), 50).ok());  // the folder list is always exclusive
   EXPECT_TRUE(f.areas().area(50)->table().exclusive());
   EXPECT_EQ(f.areas().area(50)->alias(), "DIRET03");
 
-  // A table held exclusively elsewhere cannot be opened: false, no message.
+  // A table held exclusively elsewhere cannot be opened: Busy, no message.
   auto other = Table::open(f.os, f.data("IMP0913.DBF"), Share::Shared);
   ASSERT_FALSE(other.ok());  // we hold it exclusively
   ASSERT_TRUE(f.areas().close(9).ok());
   other = Table::open(f.os, f.data("IMP0913.DBF"), Share::Shared);
   ASSERT_TRUE(other.ok());
   f.notices().log.clear();
-  EXPECT_FALSE(abertura(f.s(), 9, true));
+  EXPECT_EQ(abertura(f.s(), 9, OpenOptions{.exclusive = true}).code(), StatusCode::Busy);
   EXPECT_TRUE(f.notices().texts("message").empty());
-  EXPECT_TRUE(abertura(f.s(), 9));
+  EXPECT_TRUE(abertura(f.s(), 9).ok());
+  EXPECT_EQ(f.areas().area(9)->alias(), "IMP0913");  // the alias was for one opening only
 
   fecha_todo(f.s());
   EXPECT_NE(f.areas().area(9), nullptr);

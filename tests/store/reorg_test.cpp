@@ -20,7 +20,7 @@ using testing::StoreFixture;
 // Rows into table `n` (opened through the catalogue); the CPFs starting
 // with '9' are deleted.
 void add_rows(StoreFixture& f, int n, std::initializer_list<const char*> keys, std::string_view field = "CPF") {
-  ASSERT_TRUE(abertura(f.s(), n));
+  ASSERT_TRUE(abertura(f.s(), n).ok());
   Area* a = f.areas().area(n);
   for (const char* k : keys) {
     ASSERT_TRUE(add_rec_in(f.s(), a, 5));
@@ -34,7 +34,7 @@ void add_rows(StoreFixture& f, int n, std::initializer_list<const char*> keys, s
 }
 
 std::uint32_t count_of(StoreFixture& f, int n) {
-  EXPECT_TRUE(abertura(f.s(), n));
+  EXPECT_TRUE(abertura(f.s(), n).ok());
   Area* a = f.areas().area(n);
   return a ? a->reccount() : 0;
 }
@@ -83,11 +83,11 @@ TEST(Reorg, ATableInUseElsewhereIsNamedAndItsIndexesAreLeftAlone) {
 TEST(Reorg, TheProgramFolderTablesArePackedPastMissingFilesInAnyCase) {
   StoreFixture f;
   f.s().vars().set("LOCARQ", f.dir.file("prog") + "/");
-  ASSERT_TRUE(open_everything(f.s()));
+  ASSERT_TRUE(open_everything(f.s()).ok());
   add_rows(f, 53, {"Fulano", "9 apagado", "Beltrano"}, "NOME");
   add_rows(f, 54, {"9"}, "DESCRI");
   ASSERT_TRUE(f.dir.has("prog/LisErro.DBF"));
-  f.areas().close_all();
+  (void)f.areas().close_all();
   ASSERT_TRUE(reorg(f.s(), f.dir.file("prog"), ReorgMode::OneFolder));
   EXPECT_TRUE(f.dir.has("prog/AUXPAG.CDX"));
   EXPECT_EQ(count_of(f, 53), 2u);
@@ -100,10 +100,10 @@ TEST(Reorg, TheProgramFolderTablesArePackedPastMissingFilesInAnyCase) {
 
 TEST(Reindex, RefusedWhileAnotherTerminalRunsAndOtherwiseRebuildsEverything) {
   StoreFixture f;
-  ASSERT_TRUE(open_everything(f.s()));
+  ASSERT_TRUE(open_everything(f.s()).ok());
   ASSERT_TRUE(add_folder(f.s(), f.dir.file("data")));
   add_rows(f, 9, {"11111111111", "99999999999"});
-  ASSERT_TRUE(open_folder_list(f.s()));
+  ASSERT_TRUE(open_folder_list(f.s()).ok());
   f.dir.put("work/TMP_0103.DBF", "x");
   f.dir.put("work/tmp_0902.dbf", "x");
 
@@ -116,8 +116,9 @@ TEST(Reindex, RefusedWhileAnotherTerminalRunsAndOtherwiseRebuildsEverything) {
   StoreFixture other_terminal;
   other_terminal.set_terminal("02");
   other_terminal.session->vars().set("ARQDEF", f.dir.file("prog") + "/");
-  ASSERT_TRUE(open_folder_list(other_terminal.s()));
+  ASSERT_TRUE(open_folder_list(other_terminal.s()).ok());
   EXPECT_EQ(running_terminals(f.s()), (std::vector<std::string>{"02"}));
+  f.notices().answers = {true};
   EXPECT_FALSE(reindexa(f.s()));
   EXPECT_TRUE(f.notices().saw(
       "message", "Terminal 02 ainda usa o programa. Saia do programa em todos os terminais."_cp));
@@ -125,16 +126,16 @@ TEST(Reindex, RefusedWhileAnotherTerminalRunsAndOtherwiseRebuildsEverything) {
   EXPECT_TRUE(f.dir.has("prog/AUXPAG.CDX"));
 
   // Terminal 02 has left.
-  other_terminal.areas().close_all();
+  (void)other_terminal.areas().close_all();
   EXPECT_TRUE(running_terminals(f.s()).empty());
   f.notices().log.clear();
+  f.notices().answers = {true};
   ASSERT_TRUE(reindexa(f.s()));
   EXPECT_FALSE(f.dir.has("work/TMP_0103.DBF"));
   EXPECT_FALSE(f.dir.has("work/tmp_0902.dbf"));
   EXPECT_TRUE(f.dir.has("prog/AUXPAG.CDX"));
   EXPECT_TRUE(f.dir.has("prog/DIRET03.CDX"));
   EXPECT_EQ(count_of(f, 9), 1u);
-  EXPECT_FALSE(f.s().vars().l("MOS_MENS"));
 }
 
 }  // namespace

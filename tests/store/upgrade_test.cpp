@@ -43,7 +43,7 @@ TEST(Upgrade, AnIncomeTableWithoutItsMarkerIsRewrittenWithItsRowsKept) {
   StoreFixture f;
   write_old_income_table(f.os, f.data("IMP0213.DBF"), 3);
   EXPECT_EQ(corrige(f.s(), 2, f.dir.file("data")), Upgrade::Upgraded);
-  ASSERT_TRUE(abertura(f.s(), 2));
+  ASSERT_TRUE(abertura(f.s(), 2).ok());
   Area* a = f.areas().area(2);
   EXPECT_EQ(a->table().fields().size(), 68u);
   EXPECT_EQ(a->reccount(), 3u);
@@ -69,7 +69,7 @@ TEST(Upgrade, TableOneMovesExemptLineTwelveIntoLineTwentyThree) {
     ASSERT_TRUE((*a)->close().ok());
   }
   ASSERT_TRUE(correcao(f.s(), f.dir.file("data")));
-  ASSERT_TRUE(abertura(f.s(), 1));
+  ASSERT_TRUE(abertura(f.s(), 1).ok());
   Area* a = f.areas().area(1);
   ASSERT_TRUE(a->go_top().ok());
   EXPECT_EQ(a->get("I3_23")->number(), Decimal(750));
@@ -84,7 +84,7 @@ TEST(Upgrade, ATableInUseIsLeftAloneAndItsMissingFieldsDoNotCrashReaders) {
   auto held = Table::open(f.os, f.data("IMP0213.DBF"), Share::Shared);
   ASSERT_TRUE(held.ok());
   EXPECT_EQ(corrige(f.s(), 2, f.dir.file("data")), Upgrade::InUse);
-  ASSERT_TRUE(abertura(f.s(), 2));
+  ASSERT_TRUE(abertura(f.s(), 2).ok());
   Area* a = f.areas().area(2);
   EXPECT_EQ(a->get("NEW1").status().code(), StatusCode::NotFound);
   ASSERT_TRUE(a->lock_record().ok());
@@ -111,7 +111,7 @@ TEST(Upgrade, ACrashAtAnyPointLeavesATableThatOpensAndIsUpgradedNextTime) {
     next.session->vars().set("LOCARQ", setup.dir.file("data") + "/");
     const Upgrade u = corrige(next.s(), 2, setup.dir.file("data"));
     EXPECT_NE(u, Upgrade::Failed);
-    ASSERT_TRUE(abertura(next.s(), 2));
+    ASSERT_TRUE(abertura(next.s(), 2).ok());
     Area* a = next.areas().area(2);
     EXPECT_EQ(a->table().fields().size(), 68u);
     EXPECT_EQ(a->reccount(), 4u);

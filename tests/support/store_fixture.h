@@ -31,10 +31,6 @@ struct StoreFixture {
     v.declare("ROTADOANO", dir.file("data"));
     v.declare("LOCARQ", dir.file("data") + "/");
     v.declare("LOCTRAB", dir.file("work") + "/");
-    v.declare("MOS_MENS", false);
-    v.declare("REFAZ_IND", false);
-    v.declare("APELIDO", "");
-    v.declare("TAM_OLD", 0);
     v.declare("CPF", "");
     v.declare("NOMECONTR", "");
   }

@@ -29,7 +29,7 @@ enum class StatusCode : unsigned char {
 
 std::string_view to_string(StatusCode code);  // "NotFound", for tests and logs
 
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;  // Ok
   // `op` is the operation ("open", "pwrite", "rename"...), `path` the file it
@@ -66,7 +66,7 @@ std::ostream& operator<<(std::ostream& os, StatusCode c);
 // A value or the Status of why there is none.  Built from a T (success) or
 // from a failed Status; value() on a failure is a program error.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit by design
   Result(Status failure) : status_(std::move(failure)) {  // NOLINT: implicit by design

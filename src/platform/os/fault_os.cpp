@@ -50,7 +50,7 @@ class FaultFile final : public File {
 
   Status write_at(std::uint64_t offset, std::string_view data) override {
     if (const FaultOs::Fault* f = os_.hit_and_count(Op::Write)) {
-      if (f->short_write && base_ && !os_.crashed_) base_->write_at(offset, data.substr(0, data.size() / 2));
+      if (f->short_write && base_ && !os_.crashed_) (void)base_->write_at(offset, data.substr(0, data.size() / 2));
       return Status::from_errno(f->error, "write", path_);
     }
     if (os_.dropped(Op::Write) || !base_) return {};

@@ -62,7 +62,7 @@ Status replace_with(Os& os, std::string_view path, const std::function<Status(Fi
   if (s.ok()) s = closed;
   if (s.ok()) s = os.rename(temp, target);
   if (!s.ok()) {
-    os.unlink(temp);  // best effort: the failure to report is `s`
+    (void)os.unlink(temp);  // best effort: the failure to report is `s`
     return s;
   }
   return os.sync_dir(dir_or_current(dir));

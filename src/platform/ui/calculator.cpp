@@ -1,6 +1,7 @@
 #include "platform/ui/calculator.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/term/console.h"
 #include "platform/core/cp850.h"
@@ -17,6 +18,8 @@ namespace {
 using namespace kx::literals;
 
 constexpr int kMaxInt = 10, kMaxDec = 4, kScale = 10;
+// Results and the memory stay below what the display shows (11 digits).
+const Decimal kLimit = Decimal(100000000000);
 
 int int_var(Session& s, std::string_view name) {
   const Value& v = s.vars().get(name);
@@ -42,6 +45,23 @@ Decimal Calculator::value() const {
 }
 
 bool Calculator::apply() {
+  // A result the display cannot show (or no number can hold) is an error,
+  // like a division by zero: the program goes on.
+  const Decimal before = result_;
+  try {
+    if (!apply_pending()) return false;
+  } catch (const std::overflow_error&) {
+    result_ = before;
+    return false;
+  }
+  if (result_.abs() >= kLimit) {
+    result_ = before;
+    return false;
+  }
+  return true;
+}
+
+bool Calculator::apply_pending() {
   const Decimal v = value();
   switch (pending_) {
     case '+':
@@ -71,11 +91,13 @@ Calculator::Outcome Calculator::key(int k) {
     memory_prefix_ = false;
     switch (up) {
       case '+':
-        memory_ = memory_ + value();
+      case '-': {
+        // The memory keeps what the display can show; beyond that the key is refused.
+        const Decimal m = up == '+' ? memory_ + value() : memory_ - value();
+        if (m.abs() >= kLimit) return Outcome::Beep;
+        memory_ = m;
         return Outcome::Continue;
-      case '-':
-        memory_ = memory_ - value();
-        return Outcome::Continue;
+      }
       case 'R':
         entering_ = false;
         start_entry();

@@ -43,7 +43,10 @@ class Calculator {
 
  private:
   void start_entry();
-  bool apply();  // result = result op entry; false on a division by zero
+  // result = result op entry; false on a division by zero or a result of
+  // more than the 11 integer digits shown (the result stays as it was).
+  bool apply();
+  bool apply_pending();
 
   std::string int_digits_, dec_digits_;
   bool point_ = false, negative_ = false;

@@ -50,6 +50,11 @@ Attr colour_var(Session& s, std::string_view name) {
   return colour_or_default(v.text());
 }
 
+void close_kept_window(Session& s, int slot) {
+  s.part<Windows>().close(slot);
+  s.vars().set("TAM_OLD", Value(0));
+}
+
 Value mens(Session& s, const MensArgs& a) {
   Console& con = console_of(s);
   Screen& scr = con.screen();

@@ -44,6 +44,10 @@ Value mens(Session& s, const MensArgs& args);
 void mens(Session& s, int code, std::string_view text);
 std::string mens_ask(Session& s, int code, std::string_view text, std::string_view letters);
 
+// Closes the window of kept messages (mode 3, slot 10 by default) and marks
+// it closed (TAM_OLD 0), so the next kept message draws a window anew.
+void close_kept_window(Session& s, int slot = 10);
+
 // AVISOSN: a centred box with the lines and a row of buttons, in COR_SAY.
 //   kind 0 "Ok" -> ""                  1 "Sim" "Não" -> 1, 2 (Esc 0)
 //   kind 2 "Sim" "Não" -> "S", "N" (Esc "N")

@@ -129,7 +129,7 @@ int esc_opcao(Session& s, int slot, int count, int col, int width, int row_offse
   }
   vars.set("ULTPOS", pos);
   vars.set("POSVER", result);
-  win.close(10);
+  close_kept_window(s);
   if (close) win.close(slot);
   return result;
 }
@@ -179,7 +179,7 @@ int esc_item(Session& s, int slot, int count, int col, int row_offset, bool clos
     scr.write_keep(row_of(item), w->left + col, "*");
   }
   vars.set("ULTESC", item);
-  win.close(10);
+  close_kept_window(s);
   if (close) win.close(slot);
   return result;
 }

@@ -133,6 +133,21 @@ TEST(Calculator, ComputesInExactDecimals) {
   }
 }
 
+// A result the 11-digit display cannot show is an error, like a division by
+// zero, however large the operands grow: never the end of the program.
+TEST(Calculator, ResultsBeyondTheDisplayAreAnError) {
+  for (const char* keys : {"9999999999*9999999999*9999999999*9999999999\r", "9999999999*11\r", "5000000000*20\r"}) {
+    Calculator calc;
+    for (const char* p = keys; *p; ++p) calc.key(*p == '\r' ? key::Enter : *p);
+    EXPECT_TRUE(calc.error()) << keys;
+    EXPECT_NE(calc.display().find("ERRO"), std::string::npos) << keys;
+  }
+  Calculator fits;
+  for (char c : std::string("9999999999*9\r")) fits.key(c == '\r' ? key::Enter : c);
+  EXPECT_FALSE(fits.error());
+  EXPECT_EQ(fits.value(), D("89999999991"));
+}
+
 TEST(Calculator, DisplayLine) {
   Calculator calc;
   for (char c : std::string("1234567+")) calc.key(c);

@@ -1,0 +1,83 @@
+#include "shell/batch_run.h"
+
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+
+#include "platform/core/cp850.h"
+#include "platform/os/os.h"
+#include "platform/os/system_clock.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "shell/session_vars.h"
+#include "store/notices.h"
+#include "store/xbase/work_areas.h"
+
+namespace kx {
+namespace {
+
+using namespace kx::literals;
+
+// No keyboard: a timed wait passes without a key, a wait for a key gets
+// Esc.  A screen that asks again and again (a loop that ignores Esc) ends
+// the command after a while.
+class NoKeyboard final : public KeyInput {
+ public:
+  std::optional<InputEvent> next(std::optional<Millis> timeout) override {
+    if (timeout) return std::nullopt;
+    if (++escapes_ > kMaxEscapes) throw std::runtime_error("the command waited for keys with no keyboard");
+    return InputEvent{key::Esc};
+  }
+  void flush() override {}
+
+ private:
+  static constexpr int kMaxEscapes = 200;
+  int escapes_ = 0;
+};
+
+// The messages and questions of the window layer, as lines on `err`.
+void write_console_log(CommandIo& io, std::string_view name, const Console& con, std::size_t from) {
+  const auto& log = con.log();
+  for (std::size_t i = from; i < log.size(); ++i) {
+    std::string text;
+    for (const auto& l : log[i].lines)
+      if (!l.empty()) text += (text.empty() ? "" : " ") + l;
+    const bool question = log[i].kind.starts_with("AVISOSN") || !log[i].answer.empty();
+    if (question) text = std::string("question refused (answered Não): "_cp) + text;
+    io.err << "korvex " << name << ": " << cp850::to_utf8(text) << '\n';
+  }
+}
+
+}  // namespace
+
+int run_batch(CommandIo& io, std::string_view name, const std::function<int(Session&)>& body, Os& os,
+              Clock& clock, BatchOptions options) {
+  Session session(os, clock);
+  declare_program_variables(session);
+  session.part<StoreNotices>().install(std::make_unique<StreamNotices>(os, io.err, "korvex " + std::string(name) + ": ", std::move(options.answers)));
+  NoKeyboard keyboard;
+  Console& con = session.part<Console>();
+  con.attach(keyboard, nullptr);
+  int status = 1;
+  std::string failure;
+  try {
+    status = body(session);
+  } catch (const std::logic_error& e) {
+    failure = std::string("internal error: ") + e.what();
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  write_console_log(io, name, con, 0);
+  con.detach();
+  if (session.has_part<WorkAreas>()) (void)session.part<WorkAreas>().close_all();
+  return failure.empty() ? status : command_failed(io, name, failure);
+}
+
+int run_batch(CommandIo& io, std::string_view name, const std::function<int(Session&)>& body,
+              BatchOptions options) {
+  Os& os = posix_os();
+  SystemClock clock(os);
+  return run_batch(io, name, body, os, clock, std::move(options));
+}
+
+}  // namespace kx

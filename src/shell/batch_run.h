@@ -1,0 +1,35 @@
+// Running a batch command's work on a session with no terminal: the
+// program's variables declared, the store's notices written to the error
+// stream, and no keyboard.  Nobody is there to answer, so every question is
+// refused (Não, the Esc answer) and named on the error stream; a screen that
+// keeps waiting for keys ends the command instead of hanging.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string_view>
+
+#include "platform/core/session.h"
+#include "shell/cli.h"
+
+namespace kx {
+
+class Clock;
+class Os;
+
+struct BatchOptions {
+  // Answers for the store's questions, in order; a question past them is
+  // refused.  A command sets them only for the questions its user answered
+  // on the command line.
+  std::deque<bool> answers{};
+};
+
+// Runs `body` on a fresh session over `os` and `clock`; returns its exit
+// status, or 1 after an error line when it fails or throws.
+int run_batch(CommandIo& io, std::string_view name, const std::function<int(Session&)>& body, Os& os,
+              Clock& clock, BatchOptions options = {});
+// The same on the system's OS layer and clock.
+int run_batch(CommandIo& io, std::string_view name, const std::function<int(Session&)>& body,
+              BatchOptions options = {});
+
+}  // namespace kx
