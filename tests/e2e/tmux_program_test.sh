@@ -3,7 +3,8 @@
 # program folder in a detached tmux pane of 80x25.  It shows the background
 # screen and the main menu bar; Alt+R asks before leaving and "Sim" ends it
 # with the terminal restored; a second copy with the same terminal number on
-# the same folder is refused while the first goes on.
+# the same folder is refused while the first goes on; SIGTERM and hang-up
+# end it with its tables closed and readable, and the terminal restored.
 # Usage: tmux_program_test.sh /path/to/korvex
 set -u
 KORVEX=$1
@@ -11,11 +12,15 @@ SOCK_NAME=korvex-prog
 . "$(dirname "$0")/tmux_lib.sh"
 mkdir -p "$WORK/prog"
 
-# start NAME [VAR=VALUE]: korvex on the program folder, in its own pane.
+# start NAME [VAR=VALUE]: korvex on the program folder, in its own pane; its
+# pid goes to $WORK/NAME.pid.
 start() {
   PANE=$1
-  $T new-session -d -s "$1" -x 80 -y 25 \
-    "cd '$WORK'; env TERM=xterm-256color LANG=C.UTF-8 KVHOME='$WORK/prog' ${2:-} \"$KORVEX\"; echo EXIT=\$?; stty -a; sleep 600"
+  cat >"$WORK/$1.sh" <<EOF
+echo \$\$ >"$WORK/$1.pid"
+exec env TERM=xterm-256color LANG=C.UTF-8 KVHOME="$WORK/prog" ${2:-} "$KORVEX"
+EOF
+  $T new-session -d -s "$1" -x 80 -y 25 "cd '$WORK'; sh '$WORK/$1.sh'; echo EXIT=\$?; stty -a; sleep 600"
 }
 
 # to_menu: closes the boxes naming the reference tables (delivered with the
@@ -73,6 +78,28 @@ wait_for "Confirma saída do programa?" || fail "first: Alt+R did not ask again"
 keys s
 sane
 $T capture-pane -p -t first | grep -q "EXIT=0" || fail "first: Sim did not end cleanly"
+
+# ---- SIGTERM and hang-up: the program ends with its tables closed --------------
+for sig in TERM HUP; do
+  start "kill$sig" TERMINAL=7
+  to_menu
+  wait_for "Terminal 07" || fail "kill$sig: did not start"
+  kill -"$sig" "$(cat "$WORK/kill$sig.pid")"
+  sane
+  $T capture-pane -p -t "$PANE" | grep -q "asked to end" || fail "kill$sig: no closing message"
+  $T capture-pane -p -t "$PANE" | grep -q "EXIT=1" || fail "kill$sig: not ended with a failure status"
+  for table in CONFIG.DBF DIRET07.DBF DEFINE.DBF; do
+    "$KORVEX" dbf "$WORK/prog/$table" --check >/dev/null 2>&1 || fail "kill$sig: $table does not pass the check"
+  done
+done
+# The folder list is free again: terminal 07 starts.
+start again TERMINAL=7
+to_menu
+wait_for "Terminal 07" || fail "again: terminal 07 refused after the signals"
+keys M-r
+wait_for "Confirma saída do programa?" || fail "again: no exit question"
+keys s
+sane
 
 [ $FAILED -eq 0 ] && echo "tmux program test: all checks passed"
 exit $FAILED
