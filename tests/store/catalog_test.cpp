@@ -6,8 +6,13 @@
 
 #include <cctype>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/core/cp850.h"
+#include "platform/core/text.h"
+#include "support/golden.h"
 
 namespace kx {
 namespace {
@@ -17,12 +22,6 @@ std::vector<int> tables_with_structure() {
   for (int n = 0; n <= kLastTable; ++n)
     if (table_decl(n)) out.push_back(n);
   return out;
-}
-
-std::string name_at(int table, int position) {  // position counts from 1
-  const TableDecl* t = table_decl(table);
-  if (!t || position < 1 || position > static_cast<int>(t->fields.size())) return "?";
-  return t->fields[static_cast<std::size_t>(position - 1)].name;
 }
 
 TEST(Catalog, ExactlyTheTablesTheProgramCreatesHaveAStructure) {
@@ -87,95 +86,6 @@ TEST(Catalog, WorkCopiesHaveExactlyTheFieldsOfTheirTable) {
   }
   EXPECT_EQ(table_decl(29)->fields.size(), 99u);
   EXPECT_EQ(catalog_file(29, "07"), "TMP_0907");
-}
-
-// Field counts and positions transcribed from the layouts (first field is 1).
-TEST(Catalog, CountsAndPositions) {
-  struct Case {
-    int table;
-    std::size_t count;
-    std::vector<std::pair<int, std::string>> at;  // position, name
-  };
-  const Case cases[] = {
-      {1, 151, {{2, "I3_01"}, {3, "I4_01"}, {4, "I3_02"}, {19, "I4_09"}, {20, "I3_10"}, {35, "I3_25"},
-                {36, "I3_OUTI"}, {73, "I13_01"}, {122, "I13_50"}, {123, "QTD_QUOTA"}, {151, "NOVREG"}}},
-      {2, 68, {{2, "I1_1"}, {11, "DT_LC"}, {32, "NEW1"}, {33, "I1_401"}, {34, "I1_501"}, {35, "I1_601"},
-               {36, "I1_402"}, {68, "I1_612"}}},
-      {3, 8, {{8, "SAIUJUNT"}}},
-      {4, 26, {{2, "I7_0"}, {4, "I7_2"}, {12, "I7_10"}, {26, "REGISTRO"}}},
-      {5, 8, {{8, "I8_6"}}},
-      {6, 21, {{9, "ACER"}, {10, "I6_401"}, {21, "I6_412"}}},
-      {7, 128, {{4, "DAY_TRADE"}, {56, "FOIDIFE"}, {57, "REC_MES01"}, {59, "DIA_REC01"}, {62, "IMP_LEI01"},
-                {63, "REC_MES02"}, {128, "IMP_LEI12"}}},
-      {8, 23, {{5, "VALOR_REDU"}, {23, "LOTE"}}},
-      {9, 99, {{3, "NOMECONTR"}, {20, "NASCIMENTO"}, {59, "I13_20"}, {65, "I13_45"}, {68, "I13_1C"},
-               {73, "NUSUAT"}, {83, "NRCLEAO"}, {89, "TRIB_EX"}, {94, "TRIB_BR"}, {98, "DIVPG_BR"},
-               {99, "NOMEAG"}}},
-      {10, 5, {{5, "DESCRITEM"}}},
-      {11, 4, {{4, "PAGINA"}}},
-      {12, 93, {{3, "I2_101"}, {4, "I2_201"}, {9, "I2_701"}, {10, "I2_102"}, {93, "I2_713"}}},
-      {13, 10, {{10, "CPFDEPEN"}}},
-      {14, 9, {{9, "TIPO"}}},
-      {15, 66, {{3, "I3_01OR"}, {4, "I3_01OD"}, {26, "I3_12OD"}, {27, "I4R_01"}, {34, "I5_08"},
-                {37, "I6_10"}, {39, "OPT_20E"}, {40, "I7_1A"}, {44, "I7_1V1"}, {45, "I7_2A"},
-                {64, "I7_5V1"}, {65, "I7_V1"}, {66, "SO_TOTAL"}}},
-      {16, 17, {{3, "I2R_01"}, {10, "VALITR"}, {17, "OPC20RS"}}},
-      {17, 9, {{6, "I8R_1"}, {9, "I8R_4"}}},
-      {18, 9, {{3, "I9R_0"}, {9, "I9R_5"}}},
-      {19, 8, {{3, "DT_LC"}, {8, "TEMITR"}}},
-      {20, 6, {{6, "PERCENT"}}},
-      {41, 6, {{1, "CONFIM"}, {6, "SEQ3"}}},
-      {42, 36, {{1, "NRO_TERM"}, {15, "ENV_STAT"}, {34, "ULTBACK"}, {36, "NOMEAG"}}},
-      {43, 33, {{1, "VCTO1"}, {8, "VCTO8"}, {16, "VAL_DOLAR"}, {33, "STATRAVA"}}},
-      {44, 7, {{7, "CORRIGI"}}},
-      {50, 2, {{1, "SELEC"}, {2, "DIRETOR"}}},
-      {52, 2, {{2, "CODIGO"}}},
-      {53, 3, {{3, "CODIGO"}}},
-      {54, 4, {{4, "PAGINA"}}},
-      {56, 18, {{2, "COR_TEL1"}, {10, "COR_ENCHE"}, {11, "COR_1_CLI"}, {18, "COR_ENCH_C"}}},
-      {57, 13, {{9, "NOMEREDE"}, {13, "SEQ3"}}},
-      {63, 22, {{5, "RENDIMENT"}, {16, "DECIMO3RO"}, {22, "IMPRE"}}},
-      {67, 6, {{6, "CPFSAC"}}},
-      {68, 4, {{4, "PERCRECE"}}},
-      {70, 6, {{6, "IMPRE"}}},
-      {72, 5, {{5, "AVISAG"}}},
-      {73, 7, {{7, "TEMUSO"}}},
-      {74, 2, {{2, "CGCCPF"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("table " + std::to_string(c.table));
-    ASSERT_NE(table_decl(c.table), nullptr);
-    EXPECT_EQ(table_decl(c.table)->fields.size(), c.count);
-    for (const auto& [pos, name] : c.at) EXPECT_EQ(name_at(c.table, pos), name) << "position " << pos;
-  }
-}
-
-// Types and widths that differ from the usual ones of their table.
-TEST(Catalog, TypesAndWidths) {
-  struct Case {
-    int table;
-    dbf::FieldDef field;
-  };
-  const Case cases[] = {
-      {1, {"I3_01", 'N', 12, 2}},     {1, {"I3_OUTI", 'C', 60, 0}},  {1, {"DESPALIM", 'N', 1, 0}},
-      {1, {"DATAPARTI", 'D', 8, 0}},  {1, {"LIVRCARTO", 'N', 7, 0}}, {1, {"INDALERTA", 'N', 2, 0}},
-      {1, {"SO_REC", 'L', 1, 0}},     {2, {"I1_21", 'N', 5, 1}},     {2, {"NEW1", 'L', 1, 0}},
-      {2, {"I1_612", 'N', 12, 2}},    {4, {"I7_2", 'C', 512, 0}},    {4, {"AREAIMO", 'N', 9, 1}},
-      {5, {"I8_2", 'C', 512, 0}},     {6, {"I6_401", 'N', 14, 2}},   {7, {"PER_TRI", 'N', 10, 6}},
-      {7, {"FR2", 'N', 18, 8}},       {7, {"DIA_REC12", 'N', 2, 0}}, {7, {"CPFNOME", 'C', 250, 0}},
-      {8, {"CM_PONDER", 'N', 15, 6}}, {8, {"SALDO_ACAO", 'N', 9, 0}}, {9, {"CODACESSO", 'N', 12, 0}},
-      {9, {"INDGAS", 'N', 6, 2}},     {9, {"I13_5C", 'N', 12, 2}},   {13, {"VALODESP", 'N', 13, 2}},
-      {15, {"I7_3S", 'N', 6, 0}},     {15, {"I7_V1", 'C', 22, 0}},   {16, {"VALUSE", 'N', 7, 2}},
-      {17, {"I8R_1", 'C', 512, 0}},   {19, {"VALOR", 'N', 14, 2}},   {20, {"PERCENT", 'N', 6, 2}},
-      {42, {"QUEMOD", 'N', 1, 0}},    {43, {"VAL_CPMF", 'N', 8, 4}}, {43, {"VAL_MIN", 'N', 8, 2}},
-      {52, {"DESCRICAO", 'C', 512, 0}}, {72, {"HORAG", 'C', 5, 0}},  {72, {"AVISAG", 'L', 1, 0}},
-  };
-  for (const Case& c : cases) {
-    const TableDecl* t = table_decl(c.table);
-    const int i = t->find(c.field.name);
-    ASSERT_GE(i, 0) << "table " << c.table << " lacks " << c.field.name;
-    EXPECT_EQ(t->fields[static_cast<std::size_t>(i)], c.field) << "table " << c.table;
-  }
 }
 
 TEST(Catalog, UpgradeMarkersAreFieldsOfTheirTables) {
@@ -324,49 +234,11 @@ TEST(Catalog, KeysParseAndBindToTheirTables) {
   }
 }
 
-TEST(Catalog, FilesFoldersKeysAndModes) {
-  struct Case {
-    int table;
-    std::string file;  // on terminal 03
-    OpenAs mode;
-    std::vector<std::pair<std::string, std::string>> indexes;  // file, key
-  };
-  const Case cases[] = {
-      {1, "IMP0113", OpenAs::Shared, {{"", "CPF"}}},
-      {4, "IMP0413", OpenAs::Shared, {{"", "CPF+STR(I7_0,4)"}}},
-      {6, "IMP0613", OpenAs::Shared, {{"", "CPF+STR(I6_3,2)"}}},
-      {9, "IMP0913", OpenAs::Shared,
-       {{"", "CPF"}, {"IMP0913B", "UPPER(NOMECONTR)"}, {"IMP0913C", "ESTATUS"}}},
-      {16, "IMP1613", OpenAs::Shared, {{"", "CPF+ATV_BRASIL"}}},
-      {19, "IMP1913", OpenAs::Shared, {{"", "CPF+ATV_BRASIL+DTOS(DT_LC)"}}},
-      {21, "TMP_0103", OpenAs::Exclusive, {{"", "CPF"}}},
-      {24, "TMP_0403", OpenAs::Exclusive, {{"", "I7_0"}}},
-      {27, "TMP_0703", OpenAs::Exclusive, {{"", "STR(BEM_NRO,2)+STR(RVAR_NRO,2)+DAY_TRADE"}}},
-      {28, "TMP_0803", OpenAs::Exclusive, {{"", "STR(BEM_NRO,2)+STR(RVAR_NRO,2)"}}},
-      {36, "TMP_1603", OpenAs::Exclusive, {{"", "CPF+ATV_BRASIL"}}},
-      {38, "TMP_1803", OpenAs::Exclusive, {{"", "I9R_0"}}},
-      {39, "TMP_1903", OpenAs::Exclusive, {{"", "CPF"}}},
-      {41, "PRINTS", OpenAs::Shared, {}},
-      {44, "IMPCORRIG", OpenAs::Exclusive, {}},
-      {50, "DIRET03", OpenAs::Exclusive, {{"", "UPPER(DIRETOR)"}}},
-      {55, "BANCOS", OpenAs::Shared, {{"", "NUMBAN"}, {"BANCOSB", "NOMEBAN"}}},
-      {59, "CODNATUR", OpenAs::Shared, {{"", "CODAT"}, {"CODNATB", "UPPER(DESCRAT)"}}},
-      {68, "DETALH03", OpenAs::Exclusive, {}},
-      {70, "LISNOME", OpenAs::Exclusive, {{"", "NOMECONTR"}, {"LISNOMEB", "CPF"}}},
-      {72, "AGENDA", OpenAs::Shared, {{"", "NOMEAG"}, {"AGENDAB", "HORAG+DTOS(DATAG)"}}},
-      {75, "ECACIDAD", OpenAs::Shared, {{"", "NOME"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("table " + std::to_string(c.table));
-    const CatalogEntry* e = catalog_entry(c.table);
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(catalog_file(c.table, "03"), c.file);
-    EXPECT_EQ(e->mode, c.mode);
-    std::vector<std::pair<std::string, std::string>> got;
-    for (const auto& ix : e->indexes) got.emplace_back(ix.file, ix.key);
-    EXPECT_EQ(got, c.indexes);
-  }
+TEST(Catalog, DeclarationFileNamesCarryTheYear) {
+  EXPECT_EQ(declaration_base(4), "IMP0413");
   EXPECT_EQ(declaration_base(4, "12"), "IMP0412");
+  EXPECT_EQ(catalog_file(9, "03"), "IMP0913");
+  EXPECT_EQ(catalog_file(50, "03"), "DIRET03");
 }
 
 TEST(Catalog, OpeningNotes) {
@@ -396,6 +268,99 @@ TEST(Catalog, CreationNotices) {
   EXPECT_EQ(creation_notice(29), "Criando IMP09.DBF");
   EXPECT_EQ(creation_notice(50), "Criando DIRETOR.DBF");
   EXPECT_EQ(creation_notice(42), "");
+}
+
+// ---- Every structure and catalogue entry as one golden file ------------------------
+
+// How a declared default reads in the dump.
+std::string default_text(const FieldDefault& d) {
+  switch (d.kind) {
+    case DefaultKind::Blank: return "blank";
+    case DefaultKind::Text: return "\"" + cp850::to_utf8(d.value) + "\"";
+    case DefaultKind::Number: return d.value;
+    case DefaultKind::Date: return "date " + d.value;
+    case DefaultKind::Terminal: return "<terminal>";
+    case DefaultKind::ProgramFolder: return "<program folder>";
+    case DefaultKind::HomeVariable: return "<KVHOME>";
+    case DefaultKind::Today: return "<today>";
+    case DefaultKind::SystemPrinter: return "<system printer>";
+  }
+  return "?";
+}
+
+std::string_view folder_text(Folder f) {
+  switch (f) {
+    case Folder::None: return "no folder";
+    case Folder::Data: return "data folder";
+    case Folder::Program: return "program folder";
+    case Folder::Work: return "work folder";
+  }
+  return "?";
+}
+
+// Table by table in number order, in the style of `korvex dbf`: the entry of
+// the opening catalogue (file on terminal "nn", folder, mode, notes, index
+// files and keys), then the fields with their defaults.  A work copy whose
+// fields are those of its table names the table instead of repeating them.
+std::string catalogue_dump() {
+  std::ostringstream out;
+  out << "# Table structures and the opening catalogue (tests/store/catalog_test.cpp).\n"
+      << "# NAME TYPE WIDTH[,DECIMALS] [= default]; per-terminal file names end in \"nn\".\n";
+  for (int n = 0; n <= kLastTable; ++n) {
+    const CatalogEntry* e = catalog_entry(n);
+    const TableDecl* t = table_decl(n);
+    if (!e && !t) continue;
+    out << '\n' << nn(n) << ' ';
+    if (e) {
+      out << (e->base.empty() ? "-" : e->file("nn")) << ", " << folder_text(e->folder) << ", "
+          << (e->mode == OpenAs::Exclusive ? "exclusive" : "shared");
+      if (e->exclusive_flag_honoured) out << ", exclusive on request";
+      if (e->work_copy) out << ", work copy";
+      if (e->closes_progress_window) out << ", closes the progress window";
+      if (e->needs_memo_file) out << ", needs its memo file";
+      if (e->seeds_program_folder) out << ", seeded with the program folder";
+    } else {
+      out << "(not in the opening catalogue)";
+    }
+    out << '\n';
+    if (e) {
+      if (!e->note.empty()) out << "  note: " << e->note << '\n';
+      for (const IndexDecl& ix : e->indexes)
+        out << "  index " << (ix.file.empty() ? e->file("nn") : ix.file) << ": " << ix.key << '\n';
+      if (!e->temporary_key.empty()) out << "  temporary key: " << e->temporary_key << '\n';
+      if (!e->fields_read.empty()) {
+        out << "  fields read:";
+        for (auto f : e->fields_read) out << ' ' << f;
+        out << '\n';
+      }
+    }
+    if (!t) {
+      out << "  no structure\n";
+      continue;
+    }
+    if (t->default_row != DefaultRow::None)
+      out << "  default record " << (t->default_row == DefaultRow::AtCreation ? "at creation" : "per terminal") << '\n';
+    const int source = n - 20;
+    if (e && e->work_copy && table_decl(source) && table_decl(source)->fields == t->fields) {
+      out << "  fields of table " << nn(source) << " (" << t->fields.size() << ")\n";
+      continue;
+    }
+    out << "  " << t->fields.size() << " fields\n";
+    for (const dbf::FieldDef& f : t->fields) {
+      std::string line = "  " + padr(f.name, 10) + ' ' + f.type + ' ' + std::to_string(f.width);
+      if (f.type == 'N') line += ',' + std::to_string(f.decimals);
+      for (const FieldDefault& d : t->defaults)
+        if (d.field == f.name) line = padr(line, 24) + "= " + default_text(d);
+      for (const UpgradeMarker& m : upgrade_markers())
+        if (m.table == n && m.field == f.name) line = padr(line, 24) + "(upgrade marker)";
+      out << line << '\n';
+    }
+  }
+  return out.str();
+}
+
+TEST(Catalog, EveryStructureAndEntryMatchesTheGolden) {
+  EXPECT_TRUE(test::matches_golden("store/goldens/catalogue.txt", catalogue_dump()));
 }
 
 TEST(Catalog, NewLineNumbersStayInsideTheirFourDigitField) {
