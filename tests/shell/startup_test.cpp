@@ -1,14 +1,18 @@
 // Start-up of the program on a temporary program folder: the terminal
-// number, the first start on an empty folder, the backup reminder and the
-// refusal of a second copy on the same terminal number.
+// number, the first start on an empty folder, the backup reminder, the
+// refusal of a second copy on the same terminal number, and office settings
+// on a disk that refuses their writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <sstream>
 
 #include "platform/term/keys.h"
 #include "support/program_fixture.h"
 #include "shell/program.h"
 #include "shell/startup.h"
+#include "store/xbase/dbf_tool.h"
 #include "store/xbase/work_areas.h"
 
 namespace kx {
@@ -176,6 +180,89 @@ TEST(Startup, ASecondCopyOnTheSameTerminalIsRefusedBeforeWritingAnything) {
   first.os.set_env("TERMINAL", "02");
   other.part<Console>().script().key('N');
   EXPECT_EQ(start_up(other, ""), std::nullopt);
+}
+
+// Whether one line shown holds every one of `parts`.
+bool told_all(ProgramRun& run, std::initializer_list<std::string_view> parts) {
+  for (const auto& e : run.con().log())
+    for (const auto& l : e.lines)
+      if (std::all_of(parts.begin(), parts.end(), [&](std::string_view p) { return l.find(p) != std::string::npos; }))
+        return true;
+  return false;
+}
+
+// Every table of the program folder passes the check (but the folder list,
+// which the running copy holds alone).
+void expect_tables_sound(ProgramRun& run) {
+  for (const std::string& name : run.dir.names()) {
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".DBF" || name.starts_with("DIRET")) continue;
+    std::ostringstream out, err;
+    EXPECT_EQ(dbf_check(posix_os(), run.dir.file(name), out, err), 0) << name << "\n" << out.str() << err.str();
+  }
+}
+
+std::string office_field(ProgramRun& run, std::string_view field) {
+  auto a = Area::open(posix_os(), run.dir.file("DEFINE.DBF"), Share::Shared, {});
+  if (!a.ok() || !(*a)->go_top().ok() || (*a)->eof()) return "<no row>";
+  return (*a)->get(field)->text();
+}
+
+// Office settings that cannot be stored (every write to DEFINE.DBF fails):
+// the user is told the file and the cause, the item ends and the program
+// goes on, DEFINE.DBF keeps what it had and the other tables stay sound;
+// once the disk takes writes again the settings are stored as usual.
+TEST(Startup, OfficeSettingsThatCannotBeStoredAreToldAndKeepWhatWasStored) {
+  struct Case {
+    int error;
+    const char* cause;
+  } cases[] = {{EIO, "(EIO)"}, {ENOSPC, "(ENOSPC)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cause);
+    ProgramRun run;
+    ASSERT_EQ(start_up(run.s(), ""), std::nullopt) << run.log_text();
+    const std::string define = run.bytes("DEFINE.DBF");
+    const std::string stored = office_field(run, "PROGCOMP");
+    run.os.inject({FaultOs::Op::Write, 1, c.error, /*and_later=*/true, /*short_write=*/false, "DEFINE.DBF"});
+    run.keys().key('S').key(key::Enter);  // switch the archiver; the message
+    bool ends = true;
+    EXPECT_NO_THROW(ends = menu_select(run.s(), 77)) << run.log_text();
+    EXPECT_FALSE(ends);
+    EXPECT_TRUE(told_all(run, {"DEFINE.DBF", c.cause})) << run.log_text();
+    EXPECT_EQ(run.keys().remaining(), 0u);
+    EXPECT_EQ(run.bytes("DEFINE.DBF"), define);
+    expect_tables_sound(run);
+
+    run.os.clear();
+    EXPECT_EQ(office_field(run, "PROGCOMP"), stored);
+    run.keys().key('N');  // keep the archiver chosen above: stored now
+    EXPECT_FALSE(menu_select(run.s(), 77));
+    EXPECT_NE(office_field(run, "PROGCOMP"), stored);
+    EXPECT_EQ(office_field(run, "PROGCOMP"), run.vars().c("PROGCOMP"));
+  }
+}
+
+// DEFINE.DBF cannot be written at the first start: start-up says so and
+// goes on with blank office settings, leaves no half-made DEFINE.DBF, and
+// the next start creates it with its default row.
+TEST(Startup, OfficeSettingsThatCannotBeCreatedAreToldAndMadeAtTheNextStart) {
+  ProgramRun run;
+  run.os.inject({FaultOs::Op::Write, 1, ENOSPC, /*and_later=*/true, /*short_write=*/false, "DEFINE.DBF"});
+  run.keys().key(key::Enter).key(key::Enter);  // the creation's message, the opening's
+  std::optional<int> result = 1;
+  EXPECT_NO_THROW(result = start_up(run.s(), "")) << run.log_text();
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_TRUE(told_all(run, {"DEFINE.DBF", "(ENOSPC)"})) << run.log_text();
+  EXPECT_EQ(run.keys().remaining(), 0u);
+  EXPECT_FALSE(run.dir.has("DEFINE.DBF"));
+  EXPECT_EQ(run.vars().at("DAT_VENC", 1).date(), Date::empty());
+  expect_tables_sound(run);
+
+  run.os.clear();
+  run.restart();
+  ASSERT_EQ(start_up(run.s(), ""), std::nullopt) << run.log_text();
+  EXPECT_EQ(run.vars().at("DAT_VENC", 1).date(), dmy(30, 4, 2013));
+  EXPECT_EQ(run.vars().c("CVALDOLAR"), "     2.0429");
+  expect_tables_sound(run);
 }
 
 }  // namespace

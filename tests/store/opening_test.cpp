@@ -1,13 +1,19 @@
 // Opening by number: creation of missing tables and indexes, packing when a
 // table's own index is gone, reference tables that are missing, the default
-// record of DEFINE and the alias of an opening.
+// record of DEFINE, the alias of an opening, and two terminals opening an
+// empty folder together.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <sstream>
 
 #include "platform/core/cp850.h"
 #include "platform/os/files.h"
 #include "store/catalog_fields.h"
 #include "store/lock_waits.h"
 #include "store/opening.h"
+#include "store/xbase/dbf_tool.h"
 #include "support/store_fixture.h"
 
 namespace kx {
@@ -230,6 +236,79 @@ TEST(Opening, ModesAliasesAndTheExclusiveFlag) {
   fecha_todo(f.s());
   EXPECT_NE(f.areas().area(9), nullptr);
   EXPECT_NE(f.areas().area(50), nullptr);
+}
+
+bool has_cpf(int n) {
+  for (const auto& fd : table_decl(n)->fields)
+    if (fd.name == "CPF") return true;
+  return false;
+}
+
+// Two terminals (processes) open tables 1-20 of an empty data folder at the
+// same moment, each appending a row of its own to some tables right after
+// opening them: every table is created once (a row written by one terminal
+// is never lost to the other creating the table again), sound, with all
+// its index files.
+TEST(Opening, TwoTerminalsOpeningAnEmptyFolderTogetherCreateEachTableOnce) {
+  const std::string cpfs[] = {"11111111111", "22222222222"};
+  auto gets_rows = [](int n) { return n % 4 == 1 && has_cpf(n); };
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    StoreFixture f;
+    testing::Signal go;
+    std::vector<pid_t> pids;
+    for (int t = 0; t < 2; ++t)
+      pids.push_back(testing::run_child([&, t] {
+        Session s2(posix_os(), f.clock);
+        for (auto name : {"ARQDEF", "ROTADOANO", "LOCARQ", "LOCTRAB", "CPF", "NOMECONTR"})
+          s2.vars().declare(name, f.s().vars().get(name));
+        s2.vars().declare("NUSU", Value(nn(t + 1)));
+        go.receive();
+        for (int n = 1; n <= 20; ++n) {
+          if (Status st = abertura(s2, n); !st.ok()) {
+            std::fprintf(stderr, "terminal %d, table %d: %s\n", t + 1, n, st.message().c_str());
+            return n;
+          }
+          if (!gets_rows(n)) continue;
+          Area* a = s2.part<WorkAreas>().area(n);
+          if (!a || !add_rec_in(s2, a, 5) || !a->replace("CPF", Value(cpfs[t])).ok() || !a->unlock().ok()) {
+            std::fprintf(stderr, "terminal %d, table %d: row not written\n", t + 1, n);
+            return 20 + n;
+          }
+        }
+        return 0;
+      }));
+    go.send();
+    go.send();
+    for (pid_t pid : pids) EXPECT_EQ(testing::wait_child(pid), 0);
+
+    // Each name once (in any case), no scratch file left behind.
+    std::set<std::string> seen;
+    for (const std::string& name : f.dir.names("data")) {
+      EXPECT_TRUE(seen.insert(cp850::upper(name)).second) << name;
+      EXPECT_EQ(name.find('~'), std::string::npos) << name;
+    }
+    for (int n = 1; n <= 20; ++n) {
+      const std::string base = table_base_path(f.s(), n);
+      std::ostringstream out, err;
+      EXPECT_EQ(dbf_check(posix_os(), base + ".DBF", out, err), 0) << "table " << n << "\n" << out.str() << err.str();
+      const auto specs = index_specs(*catalog_entry(n), base);
+      for (const IndexSpec& ix : specs) {
+        const std::string path = ix.path.empty() ? index_path_of(base + ".DBF") : ix.path;
+        EXPECT_TRUE(file_exists(posix_os(), path)) << path;
+      }
+      auto a = Area::open(posix_os(), base + ".DBF", Share::Shared, specs);
+      ASSERT_TRUE(a.ok()) << a.status();
+      std::multiset<std::string> rows;
+      for (Status st = (*a)->go_top(); st.ok() && !(*a)->eof(); st = (*a)->skip()) {
+        auto cpf = (*a)->get("CPF");
+        rows.insert(cpf.ok() ? cpf->text() : "<row>");
+      }
+      const std::multiset<std::string> expected =
+          gets_rows(n) ? std::multiset<std::string>{cpfs[0], cpfs[1]} : std::multiset<std::string>{};
+      EXPECT_EQ(rows, expected) << "table " << n;
+    }
+  }
 }
 
 }  // namespace

@@ -3,16 +3,13 @@
 // notices are recorded.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/core/clock.h"
 #include "platform/os/os.h"
 #include "platform/core/session.h"
+#include "support/fork.h"
 #include "support/temp_dir.h"
 #include "store/notices.h"
 #include "store/xbase/work_areas.h"
@@ -46,26 +43,6 @@ struct StoreFixture {
   Os& os;
   FixedClock clock{Date::from_ymd(2013, 3, 15).value()};
   std::unique_ptr<Session> session;
-};
-
-// Runs `body` in a child process; its exit status is body's result.
-inline pid_t run_child(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  return pid;
-}
-inline int wait_child(pid_t pid) {
-  int st = 0;
-  ::waitpid(pid, &st, 0);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : 100 + WTERMSIG(st);
-}
-// One-byte messages between processes.
-struct Signal {
-  int fd[2];
-  Signal() { (void)!::pipe(fd); }
-  ~Signal() { ::close(fd[0]); ::close(fd[1]); }
-  void send() { (void)!::write(fd[1], "x", 1); }
-  void receive() { char c; (void)!::read(fd[0], &c, 1); }
 };
 
 }  // namespace kx::testing

@@ -1,5 +1,8 @@
 #include "platform/os/fault_os.h"
 
+#include <cctype>
+#include <string_view>
+
 namespace kx {
 namespace {
 
@@ -30,6 +33,15 @@ const char* op_name(FaultOs::Op op) {
   return "?";
 }
 
+bool ends_with_any_case(std::string_view path, std::string_view end) {
+  if (end.size() > path.size()) return false;
+  path.remove_prefix(path.size() - end.size());
+  for (std::size_t i = 0; i < end.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(path[i])) != std::tolower(static_cast<unsigned char>(end[i])))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 // A File of a FaultOs: forwards to the real file, or with no real file (one
@@ -49,7 +61,7 @@ class FaultFile final : public File {
   }
 
   Status write_at(std::uint64_t offset, std::string_view data) override {
-    if (const FaultOs::Fault* f = os_.hit_and_count(Op::Write)) {
+    if (const FaultOs::Fault* f = os_.hit_and_count(Op::Write, path_)) {
       if (f->short_write && base_ && !os_.crashed_) (void)base_->write_at(offset, data.substr(0, data.size() / 2));
       return Status::from_errno(f->error, "write", path_);
     }
@@ -105,7 +117,7 @@ class FaultFile final : public File {
 };
 
 void FaultOs::inject(const Fault& fault) {
-  faults_.push_back({fault, counts_[index(fault.op)] + fault.nth});
+  faults_.push_back({fault});
 }
 
 void FaultOs::crash_after(std::uint64_t k, CrashCount what) {
@@ -127,15 +139,23 @@ void FaultOs::clear() {
   busy_locks_ = 0;
 }
 
-const FaultOs::Fault* FaultOs::hit_and_count(Op op) {
-  const std::uint64_t n = ++counts_[index(op)];
-  for (const Armed& a : faults_)
-    if (a.fault.op == op && (n == a.at || (a.fault.and_later && n > a.at))) return &a.fault;
-  return nullptr;
+const FaultOs::Fault* FaultOs::hit_and_count(Op op, const std::string& path, const std::string& other) {
+  ++counts_[index(op)];
+  const Fault* hit = nullptr;
+  for (Armed& a : faults_) {
+    if (a.fault.op != op) continue;
+    const std::string& end = a.fault.path_end;
+    if (!end.empty() && !ends_with_any_case(path, end) && !(!other.empty() && ends_with_any_case(other, end)))
+      continue;
+    const std::uint64_t n = ++a.seen;
+    if (!hit && (n == a.fault.nth || (a.fault.and_later && n > a.fault.nth))) hit = &a.fault;
+  }
+  return hit;
 }
 
-Status FaultOs::enter(Op op, const std::string& path) {
-  if (const Fault* f = hit_and_count(op)) return Status::from_errno(f->error, op_name(op), path);
+Status FaultOs::enter(Op op, const std::string& path, const std::string& other) {
+  if (const Fault* f = hit_and_count(op, path, other))
+    return Status::from_errno(f->error, op_name(op), other.empty() ? path : path + " -> " + other);
   return {};
 }
 
@@ -196,7 +216,7 @@ Status FaultOs::unlink(const std::string& path) {
 }
 
 Status FaultOs::rename(const std::string& from, const std::string& to) {
-  if (Status s = enter(Op::Rename, from + " -> " + to); !s.ok()) return s;
+  if (Status s = enter(Op::Rename, from, to); !s.ok()) return s;
   return dropped(Op::Rename) ? Status{} : base_.rename(from, to);
 }
 

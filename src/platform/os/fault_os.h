@@ -1,7 +1,8 @@
 // An Os that forwards to another and lets a test break it on purpose: fail
-// the k-th call of an operation with a chosen errno (or as a short write),
-// "crash" after k writes, refuse locks, set environment variables, and run a
-// clock that sleeping only advances.  It counts every call.
+// the k-th call of an operation (on any file, or on the files of one name)
+// with a chosen errno (or as a short write), "crash" after k writes, refuse
+// locks, set environment variables, and run a clock that sleeping only
+// advances.  It counts every call.
 //
 // Counting is per operation, from the FaultOs's creation; the rules armed
 // below count from the moment they are armed.  Files opened through a
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/os/os.h"
@@ -36,13 +38,17 @@ class FaultOs final : public Os {
 
   struct Fault {
     Fault(Op op_ = Op::Write, std::uint64_t nth_ = 1, int error_ = EIO, bool and_later_ = false,
-          bool short_write_ = false)
-        : op(op_), nth(nth_), error(error_), and_later(and_later_), short_write(short_write_) {}
+          bool short_write_ = false, std::string path_end_ = {})
+        : op(op_), nth(nth_), error(error_), and_later(and_later_), short_write(short_write_),
+          path_end(std::move(path_end_)) {}
     Op op = Op::Write;
     std::uint64_t nth = 1;     // the nth call of `op` from now fails (1 = the next one)
     int error = EIO;           // the errno reported: EIO, ENOSPC, EACCES...
     bool and_later = false;    // every call after the nth fails too
     bool short_write = false;  // Write: the first half of the bytes reach the file, then the failure
+    // Only calls on a path ending in this (in any case; either name of a
+    // rename) count and fail; "" = every path.
+    std::string path_end;
   };
   void inject(const Fault& fault);
   // Shorthand: the nth write from now fails with `error`.
@@ -97,10 +103,11 @@ class FaultOs final : public Os {
   friend class FaultFile;
   static std::size_t index(Op op) { return static_cast<std::size_t>(op); }
 
-  // Counts a call; the armed fault that hits it, if any.
-  const Fault* hit_and_count(Op op);
+  // Counts a call on `path` (and `other`, the target of a rename); the
+  // armed fault that hits it, if any.
+  const Fault* hit_and_count(Op op, const std::string& path, const std::string& other = {});
   // Counts a call; a failure when an armed fault hits it.
-  Status enter(Op op, const std::string& path);
+  Status enter(Op op, const std::string& path, const std::string& other = {});
   // Counts a change for the crash rule; true when it must be dropped.
   bool dropped(Op op);
   bool lock_refused() {
@@ -111,7 +118,7 @@ class FaultOs final : public Os {
 
   struct Armed {
     Fault fault;
-    std::uint64_t at;  // the count of fault.op at which it fires
+    std::uint64_t seen = 0;  // calls of fault.op on its paths since it was armed
   };
 
   Os& base_;

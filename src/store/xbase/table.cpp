@@ -416,9 +416,17 @@ Result<std::unique_ptr<Table>> Table::create(Os& os, const std::string& path_in,
       return f.status();
     }
     (void)(*f)->lock(locks::kOpen, locks::kOpenLength, LockKind::Exclusive, LockWait::Try);
-    if (Status s = make_memo(); !s.ok()) return s;
-    if (Status s = (*f)->write_at(0, bytes); !s.ok()) return s;
-    if (Status s = (*f)->sync(); !s.ok()) return s;
+    // A file left without its header would be found on every later opening
+    // and never read: one that cannot be written whole is removed (still
+    // locked), so the next attempt creates the table again.
+    auto undo = [&](Status s) {
+      (void)os.unlink(path);
+      (void)(*f)->close();
+      return s;
+    };
+    if (Status s = make_memo(); !s.ok()) return undo(s);
+    if (Status s = (*f)->write_at(0, bytes); !s.ok()) return undo(s);
+    if (Status s = (*f)->sync(); !s.ok()) return undo(s);
   } else {
     // Over an old table, held exclusively (or unreadable): a scratch file
     // renamed over it.

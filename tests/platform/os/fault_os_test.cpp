@@ -67,6 +67,25 @@ TEST(FaultOsWrite, OtherCallsFailToo) {
   EXPECT_TRUE(dir.has("a"));
 }
 
+TEST(FaultOsWrite, APathFilterCountsAndFailsOnlyThatFile) {
+  TempDir dir;
+  dir.put("old.dbf", "");
+  FaultOs os(posix_os());
+  auto mine = open_ok(os, dir.file("define.dbf"), OpenMode::Create);
+  auto other = open_ok(os, dir.file("CONFIG.DBF"), OpenMode::Create);
+  ASSERT_TRUE(mine && other);
+  os.inject({Op::Write, 2, ENOSPC, /*and_later=*/false, /*short_write=*/false, "DEFINE.DBF"});
+  os.inject({Op::Rename, 1, EIO, false, false, "DEFINE.DBF"});
+  EXPECT_TRUE(other->write_at(0, "a").ok());
+  EXPECT_TRUE(mine->write_at(0, "1").ok());  // the first on its file
+  EXPECT_TRUE(other->write_at(1, "b").ok());
+  EXPECT_EQ(mine->write_at(1, "2").code(), StatusCode::NoSpace);
+  EXPECT_TRUE(os.rename(dir.file("old.dbf"), dir.file("x.dbf")).ok());
+  EXPECT_EQ(os.rename(dir.file("x.dbf"), dir.file("DEFINE.DBF")).code(), StatusCode::IoError);  // by its target
+  EXPECT_EQ(dir.get("CONFIG.DBF"), "ab");
+  EXPECT_EQ(dir.get("define.dbf"), "1");
+}
+
 TEST(FaultOsCrash, ChangesAfterTheCrashPointAreDropped) {
   TempDir dir;
   dir.put("old.txt", "old");

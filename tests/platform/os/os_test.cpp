@@ -1,16 +1,13 @@
 #include "platform/os/os.h"
 #include "platform/os/system_clock.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "support/fork.h"
 #include "support/temp_dir.h"
 
 namespace kx {
@@ -190,10 +187,8 @@ TEST(OsLock, ConflictsWithAnotherProcess) {
   auto mine = open_ok(path, OpenMode::ReadWrite);
   ASSERT_TRUE(mine);
   ASSERT_TRUE(mine->lock(100, 1, LockKind::Exclusive, LockWait::Try).ok());
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    // Child: its own open file must find 100 taken and 101 free.
+  // Another process: its own open file must find 100 taken and 101 free.
+  const pid_t pid = testing::run_child([&] {
     int rc = 0;
     auto f = posix_os().open(path, OpenMode::ReadWrite);
     if (!f.ok()) rc |= 1;
@@ -201,12 +196,10 @@ TEST(OsLock, ConflictsWithAnotherProcess) {
       if ((*f)->lock(100, 1, LockKind::Shared, LockWait::Try).code() != StatusCode::Busy) rc |= 2;
       if (!(*f)->lock(101, 1, LockKind::Exclusive, LockWait::Try).ok()) rc |= 4;
     }
-    ::_exit(rc);
-  }
-  int st = 0;
-  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
-  ASSERT_TRUE(WIFEXITED(st));
-  EXPECT_EQ(WEXITSTATUS(st), 0) << "bit 1: open failed, 2: lock not busy, 4: free range refused";
+    return rc;
+  });
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(testing::wait_child(pid), 0) << "bit 1: open failed, 2: lock not busy, 4: free range refused";
 }
 
 TEST(OsFolder, CreatesListsRenamesAndRemoves) {

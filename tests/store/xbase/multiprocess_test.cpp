@@ -2,7 +2,6 @@
 // contention and give-up, exclusive against shared opening, a lock freed
 // when its holder is killed, and kill -9 in the middle of appends and packs.
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/fork.h"
 #include "support/temp_dir.h"
 #include "platform/core/text.h"
 #include "store/xbase/area.h"
@@ -22,26 +22,6 @@ namespace {
 
 std::vector<dbf::FieldDef> fields() { return {{"CPF", 'C', 11, 0}, {"WRITER", 'N', 2, 0}, {"SEQ", 'N', 6, 0}}; }
 std::vector<IndexSpec> keys() { return {{KeyExpr::field("CPF"), ""}}; }
-
-// Runs `body` in a child process; its exit status is body's result.
-pid_t child(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  return pid;
-}
-int wait_exit(pid_t pid) {
-  int st = 0;
-  ::waitpid(pid, &st, 0);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : 100 + WTERMSIG(st);
-}
-// A one-byte message from a child.
-struct Pipe {
-  int fd[2];
-  Pipe() { EXPECT_EQ(::pipe(fd), 0); }
-  ~Pipe() { ::close(fd[0]); ::close(fd[1]); }
-  void send() { (void)!::write(fd[1], "x", 1); }
-  void receive() { char c; (void)!::read(fd[0], &c, 1); }
-};
 
 void expect_sound(const std::string& path) {
   std::ostringstream out, err;
@@ -55,7 +35,7 @@ TEST(MultiProcess, ConcurrentAppendsGiveDistinctRowsAndAConsistentIndex) {
   constexpr int kWriters = 4, kRows = 2000;
   std::vector<pid_t> pids;
   for (int w = 1; w <= kWriters; ++w)
-    pids.push_back(child([&, w] {
+    pids.push_back(testing::run_child([&, w] {
       auto a = Area::open(posix_os(), path, Share::Shared, keys());
       if (!a.ok()) return 2;
       for (int i = 0; i < kRows; ++i) {
@@ -68,7 +48,7 @@ TEST(MultiProcess, ConcurrentAppendsGiveDistinctRowsAndAConsistentIndex) {
       }
       return (*a)->close().ok() ? 0 : 6;
     }));
-  for (pid_t p : pids) EXPECT_EQ(wait_exit(p), 0);
+  for (pid_t p : pids) EXPECT_EQ(testing::wait_child(p), 0);
   auto a = Area::open(posix_os(), path, Share::Shared, keys());
   ASSERT_TRUE(a.ok()) << a.status();
   EXPECT_EQ((*a)->reccount(), std::uint32_t{kWriters * kRows});
@@ -92,8 +72,8 @@ TEST(MultiProcess, LocksContendAndAreFreedWhenTheHolderIsKilled) {
     ASSERT_TRUE((*a)->append_blank().ok());
     ASSERT_TRUE((*a)->append_blank().ok());
   }
-  Pipe ready;
-  const pid_t holder = child([&] {
+  testing::Signal ready;
+  const pid_t holder = testing::run_child([&] {
     auto a = Area::open(posix_os(), path, Share::Shared, keys());
     if (!a.ok() || !(*a)->go_to(1).ok() || !(*a)->lock_record().ok()) return 2;
     ready.send();
@@ -117,15 +97,16 @@ TEST(MultiProcess, LocksContendAndAreFreedWhenTheHolderIsKilled) {
   // Exclusive against shared opening across processes.
   EXPECT_EQ(Table::open(posix_os(), path, Share::Exclusive).status().code(), StatusCode::Busy);
   ::kill(holder, SIGKILL);
-  EXPECT_EQ(wait_exit(holder), 100 + SIGKILL);
+  EXPECT_EQ(testing::wait_child(holder), 100 + SIGKILL);
   ASSERT_TRUE(a->go_to(1).ok());
   EXPECT_TRUE(a->lock_record().ok());
   ASSERT_TRUE(a->unlock().ok());
   ASSERT_TRUE(a->close().ok());
   auto x = Table::open(posix_os(), path, Share::Exclusive);
   ASSERT_TRUE(x.ok());
-  const pid_t shared = child([&] { return Table::open(posix_os(), path, Share::Shared).status().code() == StatusCode::Busy ? 0 : 1; });
-  EXPECT_EQ(wait_exit(shared), 0);
+  const pid_t shared = testing::run_child(
+      [&] { return Table::open(posix_os(), path, Share::Shared).status().code() == StatusCode::Busy ? 0 : 1; });
+  EXPECT_EQ(testing::wait_child(shared), 0);
 }
 
 // kill -9 at a random moment of a loop of appends (and of packs): the next
@@ -136,8 +117,8 @@ TEST(MultiProcess, KilledWhileAppendingOrPackingLeavesSoundFiles) {
       testing::TempDir dir;
       const std::string path = dir.file("T.DBF");
       ASSERT_TRUE(Area::create(posix_os(), path, fields(), Share::Exclusive, keys()).ok());
-      Pipe progress;
-      const pid_t pid = child([&] {
+      testing::Signal progress;
+      const pid_t pid = testing::run_child([&] {
         auto a = Area::open(posix_os(), path, packing ? Share::Exclusive : Share::Shared, keys());
         if (!a.ok()) return 2;
         for (int i = 0;; ++i) {
@@ -152,7 +133,7 @@ TEST(MultiProcess, KilledWhileAppendingOrPackingLeavesSoundFiles) {
       progress.receive();
       std::this_thread::sleep_for(std::chrono::milliseconds(5 + 17 * round));
       ::kill(pid, SIGKILL);
-      EXPECT_EQ(wait_exit(pid), 100 + SIGKILL);
+      EXPECT_EQ(testing::wait_child(pid), 100 + SIGKILL);
       {
         auto a = Area::open(posix_os(), path, Share::Exclusive, keys());
         ASSERT_TRUE(a.ok()) << a.status();
