@@ -7,6 +7,7 @@
 #include "platform/core/decimal.h"
 #include "platform/core/picture.h"
 #include "shell/demo.h"
+#include "store/opening.h"
 #include "store/xbase/dbf_tool.h"
 
 namespace kx {
@@ -63,7 +64,8 @@ int dbf_command(CommandIo& io, std::span<const std::string> args) {
   }
   if (files.size() != 1) throw CommandError{"one table file is required"};
   const std::string path = cp850::from_utf8(files[0]);
-  return check ? dbf_check(posix_os(), path, io.out, io.err) : dbf_dump(posix_os(), path, io.out, io.err);
+  return check ? dbf_check(posix_os(), path, io.out, io.err, declared_index_files(path))
+               : dbf_dump(posix_os(), path, io.out, io.err);
 }
 
 }  // namespace

@@ -87,6 +87,25 @@ std::vector<IndexSpec> index_specs(const CatalogEntry& e, const std::string& bas
   return out;
 }
 
+std::vector<std::string> declared_index_files(const std::string& dbf_path) {
+  std::string name = cp850::upper(TIRA_DIR(dbf_path));
+  if (auto dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
+  for (int n = 0; n <= kLastTable; ++n) {
+    const CatalogEntry* e = catalog_entry(n);
+    if (!e || e->base.empty()) continue;
+    const std::string base = cp850::upper(e->file({}));
+    const bool same = e->per_terminal ? name.size() == base.size() + 2 && name.starts_with(base) &&
+                                            std::isdigit(static_cast<unsigned char>(name[base.size()])) &&
+                                            std::isdigit(static_cast<unsigned char>(name[base.size() + 1]))
+                                      : name == base;
+    if (!same) continue;
+    std::vector<std::string> out;
+    for (const IndexDecl& d : e->indexes) out.push_back((d.file.empty() ? name : d.file) + ".CDX");
+    return out;
+  }
+  return {};
+}
+
 Status cria(Session& s, int number, const std::string& base) {
   Notices& ui = store_notices(s);
   const std::string name = TIRA_DIR(base);

@@ -40,6 +40,11 @@ std::string table_base_path(Session& s, int number);
 // without extension): the table's own first, then the named ones beside it.
 std::vector<IndexSpec> index_specs(const CatalogEntry& e, const std::string& base);
 
+// The index files (names with extension) the catalogue declares for the
+// table file at `dbf_path`: "AGENDA.DBF" gives AGENDA.CDX and AGENDAB.CDX;
+// nothing for a file the catalogue does not know.
+std::vector<std::string> declared_index_files(const std::string& dbf_path);
+
 // CRIA: creates `base` + ".DBF" with the structure of table `number`
 // (1-40, and the office tables the program creates), replacing index files
 // left over from an earlier table of that name, and writes the default

@@ -311,5 +311,20 @@ TEST(Opening, TwoTerminalsOpeningAnEmptyFolderTogetherCreateEachTableOnce) {
   }
 }
 
+TEST(Opening, IndexFilesTheCatalogueDeclaresForATableFile) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> indexes;
+  } cases[] = {
+      {"/x/AGENDA.DBF", {"AGENDA.CDX", "AGENDAB.CDX"}},
+      {"imp0913.dbf", {"IMP0913.CDX", "IMP0913B.CDX", "IMP0913C.CDX"}},
+      {"DIRET03.DBF", {"DIRET03.CDX"}},
+      {"DIRETXY.DBF", {}},
+      {"DEFINE.DBF", {}},
+      {"OTHER.DBF", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(declared_index_files(c.file), c.indexes) << c.file;
+}
+
 }  // namespace
 }  // namespace kx

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/cp850.h"
+#include "platform/core/decimal.h"
 #include "platform/core/text.h"
 
 namespace kx::dbf {
@@ -45,6 +46,30 @@ int fixed_width(char type) {
   }
 }
 
+bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// What is wrong with a field's name ("" when nothing): 1-10 ASCII letters,
+// digits and "_", starting with a letter.
+std::string name_problem(std::string_view name) {
+  if (name.empty() || name.size() > 10) return "a name of 1 to 10 characters";
+  if (!ascii_letter(name[0])) return "a name starting with a letter";
+  for (char c : name)
+    if (!ascii_letter(c) && !ascii_digit(c) && c != '_') return "a name of letters, digits and _";
+  return {};
+}
+
+// What is wrong with a numeric field's width and decimals ("" when nothing).
+std::string number_problem(int width, int decimals) {
+  if (width < 1 || width > 20) return "a width of 1 to 20";
+  if (decimals < 0 || decimals > Decimal::kMaxScale) return "at most 18 decimals";
+  if (decimals > 0 && decimals > width - 2) return "decimals that fit the width";
+  return {};
+}
+
+// Types that only the tables of the 0x30 family hold; read as raw bytes.
+bool family30_type(char t) { return std::string_view("IBTY0GPVWQ").find(t) != std::string_view::npos; }
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& os, const FieldDef& f) {
@@ -70,9 +95,7 @@ Status layout(Header& h, const std::string& path) {
   for (std::size_t i = 0; i < h.fields.size(); ++i) {
     FieldDef& f = h.fields[i];
     f.name = cp850::upper(f.name);
-    if (f.name.empty() || f.name.size() > 10) return bad("field name of 1-10 characters: " + f.name);
-    for (char c : f.name)
-      if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return bad("field name " + f.name);
+    if (std::string p = name_problem(f.name); !p.empty()) return bad("field " + f.name + " needs " + p);
     for (std::size_t j = 0; j < i; ++j)
       if (h.fields[j].name == f.name) return bad("field " + f.name + " twice");
     switch (f.type) {
@@ -81,8 +104,8 @@ Status layout(Header& h, const std::string& path) {
         f.decimals = 0;
         break;
       case 'N':
-        if (f.width < 1 || f.width > 20 || f.decimals < 0 || (f.decimals > 0 && f.decimals > f.width - 2))
-          return bad("width or decimals of " + f.name);
+        if (std::string p = number_problem(f.width, f.decimals); !p.empty())
+          return bad("field " + f.name + " needs " + p);
         break;
       case 'D': case 'L': case 'M':
         f.width = fixed_width(f.type);
@@ -123,26 +146,54 @@ Result<Header> decode_header(std::string_view b, const std::string& path) {
   if (!pr.ok()) return pr.status();
   Header h = std::move(pr).value();
   if (b.size() < h.header_size) return corrupt(path, "header cut short");
+  const bool family30 = h.version == 0x30 || h.version == 0x31;
   std::size_t offset = 1;
-  for (std::size_t at = kPrologSize; at + kDescriptorSize <= h.header_size; at += kDescriptorSize) {
-    if (b[at] == kTerminator) break;
+  bool terminated = false;
+  std::size_t at = kPrologSize;
+  for (; at < h.header_size; at += kDescriptorSize) {
+    if (b[at] == kTerminator) {
+      terminated = true;
+      break;
+    }
+    const std::string where = "field " + std::to_string(h.fields.size() + 1) + " at byte " + std::to_string(at);
+    if (at + kDescriptorSize > h.header_size) return corrupt(path, "no end mark after the field descriptors");
     FieldDef f;
     std::string_view raw = b.substr(at, 11);
-    f.name = std::string(raw.substr(0, raw.find('\0')));
-    f.name = cp850::upper(rtrim(f.name));
+    raw = raw.substr(0, raw.find('\0'));
+    while (!raw.empty() && raw.back() == ' ') raw.remove_suffix(1);
+    if (std::string p = name_problem(raw); !p.empty()) return corrupt(path, where + ": needs " + p);
+    f.name = cp850::upper(raw);
     f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(b[at + 11])));
     f.width = static_cast<unsigned char>(b[at + 16]);
     f.decimals = static_cast<unsigned char>(b[at + 17]);
-    if (f.type == 'C' && h.version != 0x30 && h.version != 0x31) {
-      f.width += f.decimals * 256;
-      f.decimals = 0;
+    const std::string named = where + " (" + f.name + ")";
+    std::string problem;
+    switch (f.type) {
+      case 'C':
+        if (!family30) {
+          f.width += f.decimals * 256;
+          f.decimals = 0;
+        }
+        if (f.width < 1) problem = "a width of at least 1";
+        break;
+      case 'N': case 'F': problem = number_problem(f.width, f.decimals); break;
+      case 'D': if (f.width != 8) problem = "a width of 8"; break;
+      case 'L': if (f.width != 1) problem = "a width of 1"; break;
+      case 'M': if (f.width != 10 && !(family30 && f.width == 4)) problem = "a width of 10"; break;
+      default:
+        if (!family30 || !family30_type(f.type)) problem = "a known type (C, N, F, D, L, M)";
+        else if (f.width < 1) problem = "a width of at least 1";
     }
-    if (f.width == 0) return corrupt(path, "field " + f.name + " of width 0");
+    if (!problem.empty()) return corrupt(path, named + ": needs " + problem);
+    for (const FieldDef& other : h.fields)
+      if (other.name == f.name) return corrupt(path, named + ": a second field of that name");
     f.offset = offset;
     offset += static_cast<std::size_t>(f.width);
     h.fields.push_back(std::move(f));
   }
   if (h.fields.empty()) return corrupt(path, "no fields");
+  if (!terminated) return corrupt(path, "no end mark after the field descriptors");
+  if (family30 && h.header_size < at + 1 + 263) return corrupt(path, "header without its 263-byte backlink area");
   if (offset != h.record_size) {
     // Some programs add hidden system fields; the sizes must still fit.
     if (offset > h.record_size) return corrupt(path, "fields longer than the record size");

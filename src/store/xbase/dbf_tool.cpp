@@ -84,7 +84,8 @@ int dbf_dump(Os& os, const std::string& path, std::ostream& out, std::ostream& e
   return 0;
 }
 
-int dbf_check(Os& os, const std::string& path, std::ostream& out, std::ostream& err) {
+int dbf_check(Os& os, const std::string& path, std::ostream& out, std::ostream& err,
+              const std::vector<std::string>& expected_indexes) {
   auto t = Table::open(os, path, Share::Shared);
   if (!t.ok()) {
     err << "korvex dbf: " << cp850::to_utf8(t.status().message()) << '\n';
@@ -114,6 +115,13 @@ int dbf_check(Os& os, const std::string& path, std::ostream& out, std::ostream& 
   std::string base = TIRA_DIR(table.path());
   if (auto dot = base.rfind('.'); dot != std::string::npos) base.resize(dot);
   auto names = list_matching(os, dir.empty() ? "." : dir, base + "*.CDX");
+  for (const std::string& want : expected_indexes) {
+    bool there = false;
+    if (names.ok())
+      for (const std::string& name : *names) there = there || cp850::upper(name) == cp850::upper(want);
+    if (!there && !file_exists(os, join_path(dir, want)))
+      problem(join_path(dir, want) + ": index file missing (the next opening builds it again)");
+  }
   if (names.ok()) {
     for (const std::string& name : *names) {
       std::string mid = name.substr(base.size(), name.size() - base.size() - 4);

@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "platform/os/os.h"
 
@@ -16,7 +17,10 @@ namespace kx {
 int dbf_dump(Os& os, const std::string& path, std::ostream& out, std::ostream& err);
 // Checks the header (count against file size), every record and memo
 // block, and every index file of the table (X.CDX and X?.CDX beside
-// X.DBF): one line per finding on `out`; 0 when all is sound, 1 otherwise.
-int dbf_check(Os& os, const std::string& path, std::ostream& out, std::ostream& err);
+// X.DBF); an index file named in `expected_indexes` (file names, any case)
+// that is not there is a finding too.  One line per finding on `out`; 0
+// when all is sound, 1 otherwise.
+int dbf_check(Os& os, const std::string& path, std::ostream& out, std::ostream& err,
+              const std::vector<std::string>& expected_indexes = {});
 
 }  // namespace kx

@@ -59,6 +59,57 @@ TEST(DbfFormat, DamagedHeadersAreCorruption) {
   }
 }
 
+// What the writer would refuse, the reader refuses too, naming the field
+// and where its descriptor starts; no byte makes the decoder throw.
+TEST(DbfFormat, HeadersTheWriterWouldRefuseAreCorruptionNamingTheField) {
+  const std::string good = encode_header(sample());
+  auto with = [&](std::initializer_list<std::pair<std::size_t, unsigned char>> changes) {
+    std::string b = good;
+    for (auto [at, byte] : changes) b[at] = static_cast<char>(byte);
+    return b;
+  };
+  // Descriptors start at 32 (CPF), 64 (VALOR N 12,2), 96 (NASC D), 128 (OK L).
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string says;
+  } cases[] = {
+      {"decimals 19", with({{64 + 17, 19}}), "field 2 at byte 64 (VALOR): needs at most 18 decimals"},
+      {"decimals 0xB8", with({{64 + 17, 0xB8}}), "field 2 at byte 64 (VALOR): needs at most 18 decimals"},
+      {"N 3,5", with({{64 + 16, 3}, {64 + 17, 5}}), "field 2 at byte 64 (VALOR): needs decimals that fit"},
+      {"N 21", with({{64 + 16, 21}, {64 + 17, 0}}), "(VALOR): needs a width of 1 to 20"},
+      {"type 0x8A", with({{96 + 11, 0x8A}}), "field 3 at byte 96 (NASC): needs a known type"},
+      {"D of width 9", with({{96 + 16, 9}}), "(NASC): needs a width of 8"},
+      {"name byte 0xD1", with({{32, 0xD1}}), "field 1 at byte 32: needs a name starting with a letter"},
+      {"name with a blank inside", with({{33, ' '}}), "field 1 at byte 32: needs a name of letters"},
+      {"name twice", with({{96, 'V'}, {97, 'A'}, {98, 'L'}, {99, 'O'}, {100, 'R'}}), "a second field of that name"},
+      {"no terminator", with({{good.size() - 1, ' '}}), "no end mark after the field descriptors"},
+      {"version 0x30 without its backlink area", [] {
+         Header one;
+         one.fields = {{"CPF", 'C', 11, 0}};
+         EXPECT_TRUE(layout(one, "T.DBF").ok());
+         std::string b = encode_header(one);
+         b[0] = 0x30;
+         return b;
+       }(),
+       "263-byte backlink area"},
+  };
+  for (const Case& c : cases) {
+    auto h = decode_header(c.bytes, "X.DBF");
+    ASSERT_FALSE(h.ok()) << c.what;
+    EXPECT_EQ(h.status().code(), StatusCode::Corruption) << c.what;
+    EXPECT_NE(h.status().message().find("X.DBF"), std::string::npos) << c.what;
+    EXPECT_NE(h.status().message().find(c.says), std::string::npos) << c.what << ": " << h.status().message();
+  }
+  // The writer refuses the same names and numbers.
+  for (FieldDef f : {FieldDef{"1ST", 'C', 5, 0}, FieldDef{"VALOR", 'N', 3, 5}, FieldDef{"VALOR", 'N', 12, 19},
+                     FieldDef{"NOME X", 'C', 5, 0}}) {
+    Header h;
+    h.fields = {f};
+    EXPECT_EQ(layout(h, "T.DBF").code(), StatusCode::Invalid) << f;
+  }
+}
+
 TEST(DbfFormat, OtherVersionsAreRead) {
   for (unsigned char v : {0x03, 0x83, 0x8B, 0xF5, 0x30}) {
     Header h = sample();

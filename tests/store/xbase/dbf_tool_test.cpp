@@ -1,5 +1,7 @@
 #include "store/xbase/dbf_tool.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -84,6 +86,34 @@ TEST(DbfTool, CheckFindsWhatIsWrongAndNamesTheFile) {
     fx.dir.put("IMP0913.DBF", dbf);
     fx.dir.put("IMP0913B.CDX", cdx);
   }
+}
+
+// A header no writer would make is named with its file and field by both
+// the dump and the check, never an exception.
+TEST(DbfTool, DamagedHeaderIsNamedByDumpAndCheck) {
+  Fixture fx;
+  std::string b = fx.dir.get("IMP0913.DBF");
+  b[32 + 2 * 32 + 17] = 19;  // ESTATUS N 2 with 19 decimals
+  fx.dir.put("IMP0913.DBF", b);
+  std::ostringstream out, err;
+  EXPECT_EQ(dbf_dump(posix_os(), fx.path, out, err), 1);
+  EXPECT_NE(err.str().find("IMP0913.DBF"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("(ESTATUS): needs at most 18 decimals"), std::string::npos) << err.str();
+  std::string text;
+  EXPECT_EQ(fx.check(&text), 1);
+  EXPECT_NE(text.find("(ESTATUS)"), std::string::npos) << text;
+}
+
+// An index file the table is declared with and that is not there is a
+// finding; one that is there is checked as usual.
+TEST(DbfTool, CheckReportsAMissingDeclaredIndexFile) {
+  Fixture fx;
+  std::ostringstream out, err;
+  EXPECT_EQ(dbf_check(posix_os(), fx.path, out, err, {"IMP0913.CDX", "imp0913b.cdx"}), 0) << out.str();
+  ASSERT_EQ(::unlink(fx.dir.file("IMP0913.CDX").c_str()), 0);
+  std::ostringstream out2, err2;
+  EXPECT_EQ(dbf_check(posix_os(), fx.path, out2, err2, {"IMP0913.CDX", "IMP0913B.CDX"}), 1);
+  EXPECT_NE(out2.str().find("IMP0913.CDX: index file missing"), std::string::npos) << out2.str();
 }
 
 }  // namespace
