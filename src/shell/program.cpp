@@ -8,6 +8,7 @@
 #include "platform/core/cp850.h"
 #include "platform/core/session.h"
 #include "platform/core/text.h"
+#include "platform/os/os.h"
 #include "platform/ui/ui_hotkeys.h"
 #include "shell/background.h"
 #include "shell/cli.h"
@@ -37,8 +38,12 @@ void clear_screen(Session& s) { console_of(s).screen().clear(); }
 void refuse_start(Session& s, const Status& st) {
   if (st.code() == StatusCode::Busy)
     (void)avisosn(s, "O programa KORVEX no terminal " + s.vars().c("NUSU") + std::string(" está em uso"_cp), 0);
-  else
+  else if (st.code() == StatusCode::Corruption)
+    tell_damaged_table(s, st);
+  else {
+    note_for_stderr(s, st.message());
     (void)avisosn(s, {std::string("Não foi possível abrir os arquivos do programa:"_cp), st.message()}, 0);
+  }
   clear_screen(s);
 }
 
@@ -57,11 +62,26 @@ std::optional<int> start_up(Session& s, std::string_view argument) {
   // 4-5. Terminal number and program folder.
   v.set("NUSU", Value(terminal_number(s, argument)));
   set_program_folder(s);
+  // A folder path the tables cannot hold whole would be stored cut and
+  // looked for in vain at every start: refused before anything is written.
+  if (const std::string folder = v.c("ROTADEF"); !path_fits(folder)) {
+    const std::string text = "Caminho da pasta do programa com mais de " + std::to_string(kPathWidth) +
+                             " caracteres: " + folder;
+    note_for_stderr(s, text);
+    (void)avisosn(s, {text, "Use uma pasta de caminho mais curto (KVHOME)."}, 0);
+    clear_screen(s);
+    return 1;
+  }
   // The single-instance check comes before anything is written: the
   // terminal's folder list, held exclusively for the whole run, refuses a
   // second copy on this terminal number.
   if (Status st = open_folder_list(s); !st.ok()) {
     refuse_start(s, st);
+    return 1;
+  }
+  // Damaged tables are named before anything is written.
+  if (!check_program_tables(s)) {
+    clear_screen(s);
     return 1;
   }
   // 6-7. Colours, calendar.
@@ -74,6 +94,10 @@ std::optional<int> start_up(Session& s, std::string_view argument) {
     return 1;
   }
   load_configuration(s);
+  if (!check_folder_tables(s)) {
+    clear_screen(s);
+    return 1;
+  }
   // 10. The background screen.
   draw_background(s);
   // 11. Backup reminder.
@@ -172,6 +196,14 @@ bool rotsaida(Session& s, int id) {
 }
 
 int korvex_main(CommandIo& io, const std::string& terminal) {
+  // A terminal number that is not one or two digits would name another
+  // terminal's files: refused before anything is shown or written.
+  const auto env = posix_os().env("TERMINAL");
+  const std::string given = env ? *env : terminal;
+  if ((env || !trim(terminal).empty()) && !valid_terminal_number(given)) {
+    io.err << "korvex: the terminal number must be one or two digits: \"" << given << "\"\n";
+    return 2;
+  }
   return run_on_terminal(io, "korvex", [&](Session& s) { return run_program(s, terminal); });
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/core/cp850.h"
+#include "platform/os/files.h"
 #include "platform/os/os.h"
 #include "platform/os/paths.h"
 #include "platform/core/session.h"
@@ -15,8 +16,10 @@
 #include "store/notices.h"
 #include "store/opening.h"
 #include "store/terminal_rows.h"
-#include "store/xbase/work_areas.h"
+#include "shell/terminal_run.h"
 #include "store/tables.h"
+#include "store/xbase/dbf_tool.h"
+#include "store/xbase/work_areas.h"
 
 namespace kx {
 namespace {
@@ -65,6 +68,12 @@ std::string two_digits(std::string_view number) {
   return strzero(Decimal(std::stoll(right(t, 2))), 2);
 }
 
+bool valid_terminal_number(std::string_view number) {
+  const std::string t = trim(number);
+  return !t.empty() && t.size() <= 2 &&
+         std::all_of(t.begin(), t.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string qual_usur(Session& s) {
   Os& os = s.os();
   auto cwd = os.current_dir();
@@ -105,11 +114,11 @@ void set_program_folder(Session& s) {
     if (is_folder(os, h)) {
       folder = h;
     } else {
-      MensArgs m;
-      m.code = 0;
-      m.text = "<Dir> " + *home + std::string("não encontrado. Assumindo o padrão!"_cp);
-      m.left = std::string("C");
-      mens(s, m);
+      // Seen before anything is written in the folder taken instead: a box
+      // that waits for a key, and the error stream.
+      const std::string text = "<Dir> " + *home + std::string("não encontrado. Assumindo o padrão!"_cp);
+      note_for_stderr(s, text);
+      mens(s, 11, text);
     }
   }
   if (folder.empty()) {
@@ -296,6 +305,47 @@ int collect_alerts(Session& s) {
   v.declare_list("AAGEN", std::move(alerts));
   set(s, "NTEMAGEN", Value(count));
   return count;
+}
+
+void tell_damaged_table(Session& s, const Status& st) {
+  const std::string name = TIRA_DIR(st.path().empty() ? std::string("?") : st.path());
+  note_for_stderr(s, st.message() + "; check it with: korvex dbf " + st.path() + " --check");
+  (void)avisosn(s,
+                {"Arquivo " + name + std::string(" danificado: não pode ser lido."_cp), st.message(),
+                 "Verifique com: korvex dbf " + name + " --check"},
+                0);
+}
+
+namespace {
+
+// The tables of catalogue group `folder` (this terminal's files) that exist
+// in `dir`, checked; the first damaged one is told.
+bool check_tables(Session& s, Folder folder, const std::string& dir, bool every_record) {
+  Os& os = s.os();
+  const std::string terminal = s.vars().c("NUSU");
+  for (int n = 0; n <= kLastTable; ++n) {
+    const CatalogEntry* e = catalog_entry(n);
+    if (!e || e->folder != folder || e->base.empty()) continue;
+    const std::string path = found_or(os, join_path(dir, e->file(terminal) + ".DBF"));
+    if (!file_exists(os, path)) continue;
+    if (Status st = table_soundness(os, path, every_record); !st.ok() && st.code() != StatusCode::Busy) {
+      tell_damaged_table(s, st);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool check_program_tables(Session& s) {
+  return check_tables(s, Folder::Program, folder_path(s, Folder::Program), true);
+}
+
+bool check_folder_tables(Session& s) {
+  const std::string folder = BAR_FORA(forward_slashes(s.vars().c("ROTADOANO")));
+  if (trim(folder).empty() || !is_folder(s.os(), folder)) return true;  // the folder question comes later
+  return check_tables(s, Folder::Data, folder, false);
 }
 
 }  // namespace kx

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/date.h"
+#include "platform/core/status.h"
 
 namespace kx {
 
@@ -16,6 +17,9 @@ class Session;
 // "3" -> "03", "7" -> "07"; text that is not a number gives "00"; a number
 // above 99 keeps its last two digits.
 std::string two_digits(std::string_view number);
+// Whether a terminal number as given (TERMINAL, the argument) is one or two
+// digits, blanks around allowed.
+bool valid_terminal_number(std::string_view number);
 
 // QUAL_USUR: on a network drive asks for the terminal number (USUAR and
 // EQUIP), else "00".
@@ -75,5 +79,16 @@ bool list_current_folder(Session& s);
 
 // ENCHEAG: today's pending alerts of this user (AAGEN, NTEMAGEN).
 int collect_alerts(Session& s);
+
+// Before anything is written: the tables of the program folder that exist
+// (every record: they are small) and those of the folder in hand (headers
+// and sizes) must read whole.  The first damaged one is named to the user in
+// a box and on the error stream, with its cause and the command that checks
+// it; false then.
+bool check_program_tables(Session& s);
+bool check_folder_tables(Session& s);
+// Tells the user that a table cannot be read: its file, the cause, and the
+// check command to run.
+void tell_damaged_table(Session& s, const Status& st);
 
 }  // namespace kx

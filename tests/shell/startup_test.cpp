@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <initializer_list>
 #include <sstream>
 
@@ -12,6 +14,7 @@
 #include "support/program_fixture.h"
 #include "shell/program.h"
 #include "shell/startup.h"
+#include "shell/terminal_run.h"
 #include "store/xbase/dbf_tool.h"
 #include "store/xbase/work_areas.h"
 
@@ -44,9 +47,14 @@ TEST(Startup, TerminalNumberComesFromTerminalThenTheArgumentAlwaysTwoDigits) {
 TEST(Startup, MissingKvhomeFolderTakesTheCurrentFolderWithANotice) {
   ProgramRun run(false);
   run.os.set_env("KVHOME", run.dir.file("nao-existe"));
+  // The notice waits for a key (it is seen before anything is written in
+  // the folder taken instead) and is left for the error stream.
+  run.keys().key(key::Enter);
   set_program_folder(run.s());
-  EXPECT_TRUE(run.told("<Dir> " + run.dir.file("nao-existe") + std::string("não encontrado. Assumindo o padrão!"_cp)))
-      << run.log_text();
+  const std::string notice = "<Dir> " + run.dir.file("nao-existe") + std::string("não encontrado. Assumindo o padrão!"_cp);
+  EXPECT_TRUE(run.told(notice)) << run.log_text();
+  EXPECT_EQ(run.keys().remaining(), 0u);
+  EXPECT_EQ(run.s().part<StderrNotes>().lines, std::vector<std::string>{notice});
   EXPECT_NE(run.vars().c("ROTADEF"), run.dir.file("nao-existe"));
   EXPECT_EQ(run.vars().c("ARQDEF"), run.vars().c("ROTADEF") + "/");
 
@@ -263,6 +271,80 @@ TEST(Startup, OfficeSettingsThatCannotBeCreatedAreToldAndMadeAtTheNextStart) {
   EXPECT_EQ(run.vars().at("DAT_VENC", 1).date(), dmy(30, 4, 2013));
   EXPECT_EQ(run.vars().c("CVALDOLAR"), "     2.0429");
   expect_tables_sound(run);
+}
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> snapshot(const ProgramRun& run) {
+  std::map<std::string, std::string> out;
+  for (const std::string& name : run.dir.names()) out[name] = run.dir.get(name);
+  return out;
+}
+
+std::uint16_t header_size(const std::string& table) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(table[8]) | static_cast<unsigned char>(table[9]) << 8);
+}
+
+// A start on a folder with a damaged table names the file and its cause, in
+// a box and on the error stream, ends with status 1 and writes nothing.
+TEST(Startup, ADamagedTableIsNamedAndNothingIsWritten) {
+  struct Case {
+    std::string file;
+    std::function<std::string(std::string)> spoil;
+    std::string cause;
+  } cases[] = {
+      {"CONFIG.DBF", [](std::string) { return std::string(); }, "file shorter than a table"},
+      {"CONFIG.DBF", [](std::string b) { b[0] = 0x07; return b; }, "not a table"},
+      {"DIRET00.DBF", [](std::string b) { b[10] = b[11] = 0; return b; }, "header or record size"},
+      {"CORES.DBF", [](std::string) { return std::string(); }, "file shorter than a table"},
+      {"AGENDA.DBF", [](std::string) { return std::string(); }, "file shorter than a table"},
+      {"CORES.DBF", [](std::string b) { b[header_size(b) + 1 + 2] = '*'; b[header_size(b) + 1 + 3] = '*'; return b; },
+       "COR_TEL1"},
+      {"DEFINE.DBF", [](std::string b) { b[4] = b[5] = b[6] = b[7] = '\xFF'; return b; }, "the header counts 4294967295"},
+      {"IMP0913.DBF", [](std::string b) { return b.substr(0, 100); }, "cut short"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run;
+    ASSERT_EQ(start_up(run.s(), ""), std::nullopt) << run.log_text();
+    run.restart();  // the program left; its tables are closed
+    run.dir.put(c.file, c.spoil(run.dir.get(c.file)));
+    const auto before = snapshot(run);
+    run.keys().key(key::Enter);
+    EXPECT_EQ(start_up(run.s(), ""), std::optional<int>(1)) << c.file << "\n" << run.log_text();
+    EXPECT_TRUE(told_all(run, {"Arquivo " + c.file, "danificado"})) << c.file << "\n" << run.log_text();
+    EXPECT_TRUE(told_all(run, {c.cause})) << c.file << "\n" << run.log_text();
+    EXPECT_TRUE(told_all(run, {"korvex dbf " + c.file + " --check"})) << c.file;
+    const auto& notes = run.s().part<StderrNotes>().lines;
+    EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&](const std::string& l) {
+      return l.find(c.file) != std::string::npos && l.find(c.cause) != std::string::npos;
+    })) << c.file;
+    EXPECT_EQ(snapshot(run), before) << c.file;
+  }
+}
+
+// A kill while the folder list was being packed left its scratch file: the
+// next start removes it.
+TEST(Startup, AFolderListScratchFileLeftByAKillIsGoneAfterTheNextStart) {
+  ProgramRun run;
+  ASSERT_EQ(start_up(run.s(), ""), std::nullopt) << run.log_text();
+  run.restart();
+  run.dir.put("DIRET00.DBF~", run.dir.get("DIRET00.DBF"));
+  run.keys().key('N');  // the backup reminder
+  ASSERT_EQ(start_up(run.s(), ""), std::nullopt) << run.log_text();
+  EXPECT_FALSE(run.dir.has("DIRET00.DBF~"));
+}
+
+// A program folder whose path the tables cannot hold whole is refused, not
+// stored cut (every later start would look for a folder that is not there).
+TEST(Startup, AProgramFolderPathLongerThanItsFieldIsRefused) {
+  ProgramRun run(false);
+  const std::string deep = run.dir.mkdir(std::string(60, 'p') + "/" + std::string(60, 'q'));
+  run.os.set_env("KVHOME", deep);
+  run.keys().key(key::Enter);
+  EXPECT_EQ(start_up(run.s(), ""), std::optional<int>(1));
+  EXPECT_TRUE(told_all(run, {"com mais de 80 caracteres"})) << run.log_text();
+  ASSERT_EQ(run.s().part<StderrNotes>().lines.size(), 1u);
+  EXPECT_NE(run.s().part<StderrNotes>().lines[0].find(deep), std::string::npos);
+  EXPECT_TRUE(run.dir.names(std::string(60, 'p') + "/" + std::string(60, 'q')).empty());
 }
 
 }  // namespace

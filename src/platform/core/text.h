@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/cp850.h"
 #include "platform/core/decimal.h"
@@ -58,5 +59,9 @@ int CENTER(std::string_view text, int width = 80);
 int DIREITA(std::string_view text, int width = 80);
 // DIV: a / b rounded to `scale` decimals, or 0 when b is 0 (printouts).
 Decimal DIV(const Decimal& a, const Decimal& b, int scale = 10);
+
+// The text broken into lines of at most `width` characters, at blanks when
+// possible; line breaks of the text are kept, trailing empty lines dropped.
+std::vector<std::string> wrap_text(std::string_view text, std::size_t width);
 
 }  // namespace kx

@@ -60,36 +60,6 @@ void show_lines(Session& s, const std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::vector<std::string> wrap_text(std::string_view text, std::size_t width) {
-  std::vector<std::string> out;
-  std::string para;
-  auto flush = [&](bool force) {
-    while (para.size() > width) {
-      std::size_t cut = para.rfind(' ', width);
-      if (cut == std::string::npos || cut == 0) cut = width;
-      out.push_back(rtrim(para.substr(0, cut)));
-      para.erase(0, cut);
-      if (!para.empty() && para[0] == ' ') para.erase(0, 1);
-    }
-    if (force) {
-      out.push_back(rtrim(para));
-      para.clear();
-    }
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r') continue;
-    if (c == '\n') {
-      flush(true);
-      continue;
-    }
-    para += c == '\t' ? ' ' : c;
-  }
-  if (!para.empty()) flush(true);
-  while (!out.empty() && out.back().empty()) out.pop_back();
-  return out;
-}
-
 bool help_showing(Session& s) { return s.part<HelpState>().showing; }
 
 void show_help_text(Session& s, std::string_view text) {

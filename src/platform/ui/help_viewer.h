@@ -1,6 +1,7 @@
 // The help viewer: a text shown read-only in window slot 8, wrapped at 52
 // columns, at most 13 rows at a time, scrolled with the arrows and pages;
-// Esc closes.  Where the texts come from is the caller's business.
+// Esc closes.  Where the texts come from is the caller's business; the
+// text is broken into lines by wrap_text (core/text.h).
 #pragma once
 
 #include <cstddef>
@@ -11,10 +12,6 @@
 namespace kx {
 
 class Session;
-
-// The text broken into lines of at most `width` characters, at blanks when
-// possible; line breaks of the text are kept, trailing empty lines dropped.
-std::vector<std::string> wrap_text(std::string_view text, std::size_t width);
 
 // Whether a help window is shown now (one at a time).
 bool help_showing(Session& s);

@@ -267,7 +267,15 @@ Value avisosn(Session& s, const std::vector<std::string>& lines_in, int kind) {
   Screen& scr = con.screen();
   const Buttons bt = buttons_of(kind);
   std::vector<std::string> lines;
-  for (const auto& l : lines_in) lines.push_back(plain_text(l).substr(0, 74));
+  // A line wider than the box is broken at blanks, never cut.
+  for (const auto& l : lines_in) {
+    const std::string plain = plain_text(l);
+    if (plain.size() <= 74) {
+      lines.push_back(plain);
+      continue;
+    }
+    for (auto& part : wrap_text(plain, 74)) lines.push_back(std::move(part));
+  }
   if (lines.size() > 19) lines.resize(19);
 
   // Buttons: " Sim " each, two blanks apart.

@@ -84,6 +84,31 @@ int dbf_dump(Os& os, const std::string& path, std::ostream& out, std::ostream& e
   return 0;
 }
 
+Status table_soundness(Os& os, const std::string& path, bool every_record) {
+  auto t = Table::open(os, path, Share::Shared);
+  if (!t.ok()) return t.status();
+  Table& table = **t;
+  Status result;
+  if (table.header().count > table.count())
+    result = Status(StatusCode::Corruption, "read", path, 0,
+                    "the header counts " + std::to_string(table.header().count) + " records, the file holds " +
+                        std::to_string(table.count()));
+  for (std::uint32_t r = 1; result.ok() && every_record && r <= table.count(); ++r) {
+    auto rec = table.read(r);
+    if (!rec.ok()) {
+      result = rec.status();
+      break;
+    }
+    for (std::size_t i = 0; result.ok() && i < table.fields().size(); ++i)
+      if (auto v = table.value(*rec, i); !v.ok())
+        result = Status(StatusCode::Corruption, "read", path, 0,
+                        "record " + std::to_string(r) + ", field " + table.fields()[i].name + ": " +
+                            v.status().message());
+  }
+  if (Status c = table.close(); result.ok() && !c.ok()) result = c;
+  return result;
+}
+
 int dbf_check(Os& os, const std::string& path, std::ostream& out, std::ostream& err,
               const std::vector<std::string>& expected_indexes) {
   auto t = Table::open(os, path, Share::Shared);

@@ -23,4 +23,11 @@ int dbf_dump(Os& os, const std::string& path, std::ostream& out, std::ostream& e
 int dbf_check(Os& os, const std::string& path, std::ostream& out, std::ostream& err,
               const std::vector<std::string>& expected_indexes = {});
 
+// Whether the table at `path` can be read as a whole, without writing to it:
+// its header decodes, its file holds at least the records the header counts
+// (fewer means rows were cut off; more are rows a crash left uncounted, which
+// the engine reads), and, with `every_record`, every field of every record
+// decodes.  The first problem found, as a Corruption naming the file.
+Status table_soundness(Os& os, const std::string& path, bool every_record);
+
 }  // namespace kx

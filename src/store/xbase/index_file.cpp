@@ -513,6 +513,10 @@ Result<std::unique_ptr<IndexFile>> IndexFile::open(Os& os, const std::string& pa
   }
   (void)ix->end_read();
   if (!s.ok()) return s;
+  // A scratch file of a rebuild that was interrupted: rebuilds happen only
+  // with the table held alone, and we hold it, so none is under way.
+  if (!table.read_only())
+    if (auto left = os.stat(path + "~"); left.ok() && left->exists) (void)os.unlink(path + "~");
   return ix;
 }
 

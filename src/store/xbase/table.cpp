@@ -71,9 +71,27 @@ Result<std::unique_ptr<Table>> Table::open_locked(Os& os, const std::string& pat
     t->read_only_ = read_only;
     if (Status h = t->load_header(); !h.ok()) return h;
     if (Status m = t->open_memo(!read_only); !m.ok()) return m;
+    if (!read_only) t->remove_leftovers();
     return t;
   }
   return busy_open(path);
+}
+
+void Table::remove_leftovers() {
+  // A scratch file is written only while the table is held alone; holding
+  // it now, nobody is writing one, so what is there was left by an
+  // interrupted pack, zap or rewrite and is never renamed over the table.
+  for (const std::string& scratch : {path() + "~", memo_path_of(path()) + "~", memo_path_of(path(), true) + "~"}) {
+    auto st = os_.stat(scratch);
+    if (!st.ok() || !st->exists) continue;
+    std::uint64_t rows = 0;
+    if (scratch == path() + "~" && st->size > header_.header_size && header_.record_size > 0)
+      rows = (st->size - header_.header_size) / header_.record_size;
+    if (!os_.unlink(scratch).ok()) continue;
+    if (rows > 0)
+      notes_.push_back("removed " + scratch + ", left by an interrupted operation with " + std::to_string(rows) +
+                       " rows (the table itself is intact)");
+  }
 }
 
 Status Table::load_header() {

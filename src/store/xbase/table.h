@@ -133,6 +133,9 @@ class Table {
   std::uint32_t count_ = 0;
   bool header_dirty_ = false;
   std::vector<std::string> notes_;
+  // Removes the scratch files an interrupted operation left beside the
+  // table; one that held rows is noted.
+  void remove_leftovers();
   std::uint32_t locked_record_ = 0;
   bool table_locked_ = false;
   bool append_locked_ = false;

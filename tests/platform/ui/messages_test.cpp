@@ -209,6 +209,25 @@ TEST(Avisosn, CentredBoxInTheFormColourRestoredAfterwards) {
   EXPECT_EQ(log.answer, "Não"_cp);
 }
 
+// A line wider than the box is broken at blanks, never cut at its edge.
+TEST(Avisosn, ALongLineWrapsInsideTheBox) {
+  ShellSession t;
+  std::string line;
+  for (int i = 1; i <= 20; ++i) line += "palavra" + std::to_string(i) + " ";
+  t.keys().key(key::Enter);
+  (void)avisosn(t.s, {line, "fim"}, 0);
+  const auto& shown = t.con().log().back().lines;
+  ASSERT_GE(shown.size(), 3u);
+  std::string joined;
+  for (const auto& l : shown) {
+    EXPECT_LE(l.size(), 74u) << l;
+    joined += l + " ";
+  }
+  for (int i = 1; i <= 20; ++i)
+    EXPECT_NE(joined.find("palavra" + std::to_string(i) + " "), std::string::npos) << i;
+  EXPECT_EQ(shown.back(), "fim");
+}
+
 TEST(Aviso, WritesInTheNoticeColourAndBeepErroTones) {
   ShellSession t;
   aviso(t.s, "Gravando", 24, 3);

@@ -129,5 +129,31 @@ TEST(Table, CountFromFileSizeAndDisagreementReported) {
   EXPECT_EQ(t.status().path(), path);
 }
 
+// Scratch files left by an interrupted pack or rewrite are removed by the
+// next opening (which holds the table, so none is being written); one that
+// held rows is noted once.  A read-only opening leaves them alone.
+TEST(Table, LeftoverScratchFilesGoAtTheNextOpening) {
+  testing::TempDir dir;
+  const std::string path = dir.file("T.DBF");
+  {
+    auto t = Table::create(posix_os(), path, fields(), Share::Exclusive);
+    ASSERT_TRUE(t.ok()) << t.status();
+    EXPECT_EQ(*(*t)->append(row(**t, "11111111111", "1")), 1u);
+    ASSERT_TRUE((*t)->close().ok());
+  }
+  dir.put("T.DBF~", dir.get("T.DBF"));  // a copy with its one row
+  dir.put("T.DBT~", "partial");
+  auto t = Table::open(posix_os(), path, Share::Shared);
+  ASSERT_TRUE(t.ok()) << t.status();
+  EXPECT_FALSE(dir.has("T.DBF~"));
+  EXPECT_FALSE(dir.has("T.DBT~"));
+  ASSERT_EQ((*t)->notes().size(), 1u);
+  EXPECT_NE((*t)->notes()[0].find("T.DBF~, left by an interrupted operation with 1 rows"), std::string::npos);
+  ASSERT_TRUE((*t)->close().ok());
+  auto again = Table::open(posix_os(), path, Share::Shared);
+  ASSERT_TRUE(again.ok());
+  EXPECT_TRUE((*again)->notes().empty());
+}
+
 }  // namespace
 }  // namespace kx
