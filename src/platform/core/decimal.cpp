@@ -368,7 +368,12 @@ std::ostream& operator<<(std::ostream& os, const Decimal& d) { return os << d.to
 
 std::optional<std::string> to_field_text(const Decimal& value, int width, int decimals) {
   if (width <= 0 || decimals < 0 || decimals > Decimal::kMaxScale) return std::nullopt;
-  const Decimal r = value.round(decimals);
+  Decimal r;
+  try {
+    r = value.round(decimals);
+  } catch (const std::overflow_error&) {
+    return std::nullopt;  // more digits than 128 bits hold at these decimals: it fits no field
+  }
   std::string text = (r.sign() < 0 ? "-" : "") + r.abs().to_string();
   const std::size_t zero = r.sign() < 0 ? 1 : 0;
   if (text.size() > static_cast<std::size_t>(width) && decimals > 0 && text[zero] == '0') {

@@ -1,5 +1,6 @@
 // TRANSFORM: the text a value shows through a picture.
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/core/cp850.h"
 #include "platform/core/picture.h"
@@ -14,7 +15,13 @@ void swap_point_and_comma(std::string& s) {
 std::string transform_number(const Decimal& value, const Picture& p,
                              std::optional<NumberShape> shape) {
   const NumberMask mask(p, shape, value.scale());
-  const Decimal rounded = value.with_scale(mask.decimals());
+  const std::string no_fit(static_cast<std::size_t>(mask.width()), '*');
+  Decimal rounded;
+  try {
+    rounded = value.with_scale(mask.decimals());
+  } catch (const std::overflow_error&) {
+    return no_fit;  // more digits than 128 bits hold at the template's decimals
+  }
   if (p.blank_zero && rounded.is_zero()) return std::string(static_cast<std::size_t>(mask.width()), ' ');
 
   const std::string digits = rounded.abs().to_string();  // "1234.50", "0.05", "12"
@@ -24,7 +31,7 @@ std::string transform_number(const Decimal& value, const Picture& p,
   const auto dec_part = point == std::string::npos ? std::string_view{} : all.substr(point + 1);
 
   auto out = mask.render(rounded.sign() < 0, int_part, dec_part);
-  if (!out) return std::string(static_cast<std::size_t>(mask.width()), '*');
+  if (!out) return no_fit;
   if (p.european) swap_point_and_comma(*out);
   if (p.left_align) {
     const auto lead = out->find_first_not_of(' ');

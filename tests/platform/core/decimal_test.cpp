@@ -381,6 +381,7 @@ TEST(DecimalFieldText, RightAlignedWithFixedDecimals) {
       {"1.5", 3, 2, std::nullopt},
       {"1.5", 4, 2, "1.50"},
       {"1", 0, 0, std::nullopt},
+      {"12345678901234567890123456789012345678", 40, 2, std::nullopt},  // 40 digits: past 128 bits
   };
   for (const auto& c : cases) {
     EXPECT_EQ(to_field_text(D(c.value), c.width, c.decimals), c.expected)

@@ -130,6 +130,7 @@ TEST(TransformNumber, Table) {
       {"@X 999", "-12", "-12 DB"},
       {"@X 999", "12", " 12"},
       {"$999", "12", "$ 12"},
+      {"@E 999.99", "12345678901234567890123456789012345678", "******"},  // too many digits to scale
   };
   for (const auto& c : cases)
     EXPECT_EQ(transform(Value(D(c.value)), c.picture), c.shown) << c.picture << " of " << c.value;

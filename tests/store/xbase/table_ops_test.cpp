@@ -104,6 +104,7 @@ TEST(TableOps, DelimitedTextRoundTripsAndMalformedLinesChangeNothing) {
       {"\"1\",\"a\",1,20121399,T\r\n", "line 1"},
       {"\"1\",\"a\",1,20120101,T,9\r\n", "line 1"},
       {"\"1\",\"a\",1234567890123,20120101,T\r\n", "line 1"},
+      {"\"1\",\"a\",12345678901234567890123456789012345678,20120101,T\r\n", "line 1"},
   };
   for (const Case& c : bad) {
     fx.dir.put("BAD.TXT", c.text);
