@@ -200,8 +200,17 @@ std::uint32_t Area::reccount() {
   return table_->count();
 }
 
+Status Area::materialise() const {
+  if (!lazy_) return {};
+  lazy_ = false;
+  Status s = table_->read_into(recno_, rec_);
+  if (!s.ok()) rec_ = dbf::blank_record(table_->header());
+  return s;
+}
+
 Status Area::load(std::uint32_t recno) {
   pos_known_ = false;
+  lazy_ = false;
   if (Status s = table_->read_into(recno, rec_); !s.ok()) {
     phantom();
     return s;
@@ -213,6 +222,7 @@ Status Area::load(std::uint32_t recno) {
 
 void Area::phantom() {
   pos_known_ = false;
+  lazy_ = false;
   rec_ = dbf::blank_record(table_->header());
   recno_ = table_->count() + 1;
   eof_ = true;
@@ -288,7 +298,26 @@ struct ReadScope {
 };
 }  // namespace
 
-Status Area::go_top() {
+// A read of a shared index that met another terminal's change half-way
+// starts again from where the area stood (it then reads under the lock).
+Status Area::retry_reads(const std::function<Status()>& body) {
+  const std::uint32_t recno = recno_;
+  const std::string rec = rec_, pos_entry = pos_entry_;
+  const bool eof = eof_, bof = bof_, found = found_, pos_known = pos_known_, lazy = lazy_;
+  for (int attempt = 1;; ++attempt) {
+    Status s = body();
+    if (!IndexFile::is_restart(s) || attempt == 5) return s;
+    recno_ = recno, rec_ = rec, pos_entry_ = pos_entry;
+    eof_ = eof, bof_ = bof, found_ = found, pos_known_ = pos_known, lazy_ = lazy;
+  }
+}
+
+Status Area::go_top() { return retry_reads([&] { return go_top_once(); }); }
+Status Area::go_bottom() { return retry_reads([&] { return go_bottom_once(); }); }
+Status Area::skip(long n) { return retry_reads([&] { return skip_once(n); }); }
+Status Area::seek(const Value& key, bool soft) { return retry_reads([&] { return seek_once(key, soft); }); }
+
+Status Area::go_top_once() {
   bof_ = false;
   if (active_ == 0) {
     if (Status s = natural_forward(1); !s.ok()) return s;
@@ -303,7 +332,7 @@ Status Area::go_top() {
   return {};
 }
 
-Status Area::go_bottom() {
+Status Area::go_bottom_once() {
   bof_ = false;
   if (Status s = table_->refresh(); !s.ok()) return s;
   if (active_ == 0) {
@@ -321,13 +350,21 @@ Status Area::go_bottom() {
 
 Status Area::go_to(std::uint32_t recno) {
   bof_ = false;
-  if (Status s = table_->refresh(); !s.ok()) return s;
-  if (recno >= 1 && recno <= table_->count()) return load(recno);
+  // Only a record beyond the count last seen needs the count read again.
+  if (recno > table_->count())
+    if (Status s = table_->refresh(); !s.ok()) return s;
+  if (recno >= 1 && recno <= table_->count()) {
+    pos_known_ = false;
+    recno_ = recno;
+    eof_ = false;
+    lazy_ = true;
+    return {};
+  }
   phantom();
   return {};
 }
 
-Status Area::skip(long n) {
+Status Area::skip_once(long n) {
   if (n == 0) return reread();
   bof_ = false;
   ReadScope rs(active_order());
@@ -365,7 +402,7 @@ Status Area::skip(long n) {
   return {};
 }
 
-Status Area::seek(const Value& key, bool soft) {
+Status Area::seek_once(const Value& key, bool soft) {
   found_ = false;
   bof_ = false;
   Order* o = active_order();
@@ -378,6 +415,7 @@ Status Area::seek(const Value& key, bool soft) {
   if (!e.ok()) return e.status();
   if (Status s = settle(std::move(e).value(), true); !s.ok()) return s;
   if (!eof_) {
+    if (Status s = materialise(); !s.ok()) return s;
     const std::string k = o->key_of(rec_);
     found_ = k.compare(0, bytes->size(), *bytes) == 0;
     if (!found_ && !soft) phantom();
@@ -388,6 +426,7 @@ Status Area::seek(const Value& key, bool soft) {
 Result<Value> Area::get(std::string_view field) {
   auto i = field_index(field);
   if (!i) return Status(StatusCode::NotFound, "field " + std::string(field), table_->path());
+  if (Status s = materialise(); !s.ok()) return s;
   return table_->value(rec_, *i);
 }
 
@@ -452,6 +491,7 @@ Status Area::replace(std::string_view field, const Value& v) {
 
 Status Area::replace(const std::vector<std::pair<std::string, Value>>& values) {
   if (eof_) return Status(StatusCode::Invalid, "replace", table_->path(), 0, "no record (end of file)");
+  if (Status s = materialise(); !s.ok()) return s;
   std::string next = rec_;
   for (const auto& [name, v] : values) {
     auto i = field_index(name);
@@ -464,10 +504,29 @@ Status Area::replace(const std::vector<std::pair<std::string, Value>>& values) {
 Result<std::uint32_t> Area::append_record(std::string_view record) {
   if (Status s = table_->lock_append(); !s.ok()) return s;
   std::size_t begun = 0;
-  Status s = table_->refresh();
+  Status s;
+  if (!files_.empty() && !table_->exclusive()) {
+    // The first index's header, read under its lock anyway, holds the count
+    // every append leaves: no need to ask the file its size.  An index
+    // behind the records this terminal has seen is stale.
+    s = orders_[0]->begin_append(Order::kCountFromOrder);
+    if (s.ok()) {
+      begun = 1;
+      const std::uint32_t counted = orders_[0]->counted_records().value_or(0);
+      if (counted < table_->count())
+        s = Status(StatusCode::Corruption, "append", files_[0].path, 0,
+                   "index made for " + std::to_string(counted) + " records, the table has " +
+                       std::to_string(table_->count()) + " (stale)");
+      table_->adopt_count(counted);
+    }
+  } else {
+    s = table_->refresh();
+  }
   const std::uint32_t before = table_->count();
-  for (; begun < orders_.size() && s.ok(); ++begun) s = orders_[begun]->begin_append(before);
-  if (!s.ok()) --begun;
+  while (s.ok() && begun < orders_.size()) {
+    s = orders_[begun]->begin_append(before);
+    if (s.ok()) ++begun;
+  }
   std::uint32_t n = 0;
   if (s.ok()) {
     auto r = table_->append(record, /*count_known=*/true);
@@ -497,6 +556,7 @@ Status Area::append_blank() {
   if (!n.ok()) return n.status();
   rec_ = std::move(blank);
   pos_known_ = false;
+  lazy_ = false;
   recno_ = *n;
   eof_ = bof_ = false;
   return {};
@@ -504,6 +564,7 @@ Status Area::append_blank() {
 
 Status Area::delete_record() {
   if (eof_) return Status(StatusCode::Invalid, "delete", table_->path(), 0, "no record (end of file)");
+  if (Status s = materialise(); !s.ok()) return s;
   std::string next = rec_;
   next[0] = dbf::kDeleted;
   return write_current(next);
@@ -511,6 +572,7 @@ Status Area::delete_record() {
 
 Status Area::recall() {
   if (eof_) return Status(StatusCode::Invalid, "recall", table_->path(), 0, "no record (end of file)");
+  if (Status s = materialise(); !s.ok()) return s;
   std::string next = rec_;
   next[0] = dbf::kLive;
   return write_current(next);

@@ -96,8 +96,14 @@ class Area {
   Status reread();
 
   // ---- The current record ----------------------------------------------------
-  const std::string& record() const { return rec_; }
-  bool deleted() const { return !rec_.empty() && rec_[0] == dbf::kDeleted; }
+  const std::string& record() const {
+    (void)materialise();
+    return rec_;
+  }
+  bool deleted() const {
+    (void)materialise();
+    return !rec_.empty() && rec_[0] == dbf::kDeleted;
+  }
   std::optional<std::size_t> field_index(std::string_view name) const { return table_->header().find(name); }
   // A field's value (blank on the phantom record).  NotFound for an unknown field.
   Result<Value> get(std::string_view field);
@@ -136,6 +142,11 @@ class Area {
   // when it was opened shared: Busy when another terminal has it open).
   Status with_table_alone(const char* op, const std::function<Status()>& body);
   Status load(std::uint32_t recno);
+  Status retry_reads(const std::function<Status()>& body);
+  Status go_top_once();
+  Status go_bottom_once();
+  Status skip_once(long n);
+  Status seek_once(const Value& key, bool soft);
   void phantom();
   bool visible();
   Status write_current(const std::string& next);
@@ -145,7 +156,13 @@ class Area {
   Status natural_forward(std::uint32_t from);
   Status natural_backward(std::uint32_t from);
   Status rewrite_file(bool keep_live, std::vector<std::vector<std::string>>* entries = nullptr);
-  std::string current_entry(Order& o) const { return make_entry(o.key_of(rec_), recno_); }
+  std::string current_entry(Order& o) const {
+    (void)materialise();
+    return make_entry(o.key_of(rec_), recno_);
+  }
+  // GO n only names the record: its bytes are read when first needed (a
+  // field, a write) or when it is locked, which reads it anyway.
+  Status materialise() const;
   std::string position_entry(Order& o) const { return pos_known_ ? pos_entry_ : current_entry(o); }
 
   std::unique_ptr<Table> table_;
@@ -158,7 +175,8 @@ class Area {
   std::vector<std::unique_ptr<Order>> orders_;  // files first, then temporary orders
   std::size_t active_ = 0;
   std::uint32_t recno_ = 0;
-  std::string rec_;
+  mutable std::string rec_;
+  mutable bool lazy_ = false;  // rec_ not read yet for recno_
   // The active order's entry the area stands on, when known (saves working
   // the key out again on every skip).
   std::string pos_entry_;

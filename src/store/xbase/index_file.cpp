@@ -128,6 +128,8 @@ Result<std::string*> IndexFile::page(std::uint32_t no) {
   assert(!shared_ || reads_ > 0 || writes_ > 0);
   auto it = cache_.find(no);
   if (it != cache_.end()) return &it->second;
+  if (optimistic_)
+    if (Status s = lock_for_read(); !s.ok()) return s;
   if (no == 0 || no >= pages_) return corrupt(path(), "index page " + std::to_string(no) + " out of range");
   std::string p(kPage, '\0');
   if (Status s = file_->read_exact(std::uint64_t{no} * kPage, p.data(), kPage); !s.ok())
@@ -160,8 +162,38 @@ Status IndexFile::write_dirty() {
 
 // ---- Locks and publishing -----------------------------------------------------
 
+bool IndexFile::unchanged_on_disk() {
+  char h[kHeaderBytes];
+  auto n = file_->read_at(0, h, sizeof h);
+  return n.ok() && *n == sizeof h && std::memcmp(h, kMagic, sizeof kMagic) == 0 &&
+         get32(h + H_SUM) == checksum(h, sizeof h, H_SUM) && static_cast<unsigned char>(h[H_STATE]) == kClean &&
+         get64(h + H_COUNTER) == counter_;
+}
+
+Status IndexFile::lock_for_read() {
+  // On a failure nothing stays locked and the read remains "optimistic", so
+  // its end releases nothing.
+  if (Status s = file_->lock(locks::kIndex, locks::kIndexLength, LockKind::Shared, LockWait::Wait); !s.ok())
+    return s;
+  // The pages already used came from the cached version: if another
+  // terminal changed the index meanwhile, mixing in its pages would be wrong.
+  if (!unchanged_on_disk()) {
+    (void)file_->unlock(locks::kIndex, locks::kIndexLength);
+    return Status(StatusCode::Busy, kRestartOp, path());
+  }
+  optimistic_ = false;
+  return {};
+}
+
 Status IndexFile::begin_read() {
   if (!shared_ || reads_++ > 0 || writes_ > 0) return {};
+  // The change check: when the header still has the counter of the cached
+  // pages, a read within them needs no lock (a writer publishes pages
+  // before the header's new counter, under its exclusive lock).
+  if (known_ && !cache_.empty() && unchanged_on_disk()) {
+    optimistic_ = true;
+    return {};
+  }
   if (Status s = file_->lock(locks::kIndex, locks::kIndexLength, LockKind::Shared, LockWait::Wait); !s.ok()) {
     --reads_;
     return s;
@@ -176,11 +208,16 @@ Status IndexFile::begin_read() {
 
 Status IndexFile::end_read() {
   if (!shared_ || reads_ == 0 || --reads_ > 0 || writes_ > 0) return {};
+  if (optimistic_) {
+    optimistic_ = false;
+    return {};
+  }
   return file_->unlock(locks::kIndex, locks::kIndexLength);
 }
 
 Status IndexFile::begin_write() {
   if (writes_++ > 0) return {};
+  optimistic_ = false;  // the write's lock covers the read under way; end_read releases it
   if (shared_) {
     if (Status s = file_->lock(locks::kIndex, locks::kIndexLength, LockKind::Exclusive, LockWait::Wait); !s.ok()) {
       --writes_;
@@ -208,9 +245,10 @@ Status IndexFile::begin_write() {
 // single page is written whole or not at all.
 Status IndexFile::begin_append(std::uint32_t count_before) {
   if (!shared_ || writes_ > 0) return begin_write();
+  optimistic_ = false;
   if (Status s = file_->lock(locks::kIndex, locks::kIndexLength, LockKind::Exclusive, LockWait::Wait); !s.ok()) return s;
   Status s = read_header(true);
-  if (s.ok() && records_ != count_before)
+  if (s.ok() && count_before != kCountFromOrder && records_ != count_before)
     s = corrupt(path(), "index made for " + std::to_string(records_) + " records, the table has " +
                             std::to_string(count_before) + " (stale)");
   if (!s.ok()) {

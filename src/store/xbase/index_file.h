@@ -61,6 +61,7 @@ class IndexFile final : public Order {
   Status end_read() override;
   Status begin_write() override;
   Status begin_append(std::uint32_t count_before) override;
+  std::optional<std::uint32_t> counted_records() const override { return records_; }
   Status end_write(std::uint32_t table_count) override;
   void abandon() override { broken_ = true; }
   Status insert(std::string_view entry) override;
@@ -75,6 +76,11 @@ class IndexFile final : public Order {
   // Closes without writing what is cached: the file is about to be replaced
   // by a rebuild.
   void discard();
+
+  // The status of a read that met a change of another terminal half-way:
+  // the caller starts the operation again (it then reads under the lock).
+  static bool is_restart(const Status& s) { return s.code() == StatusCode::Busy && s.op() == kRestartOp; }
+  static constexpr const char* kRestartOp = "read index (changed meanwhile)";
 
  private:
   IndexFile(std::unique_ptr<File> f, BoundKey key, bool shared);
@@ -107,6 +113,16 @@ class IndexFile final : public Order {
   bool known_ = false;     // the header was read since the last lock
   bool broken_ = false;    // a change found the index inconsistent: it stays changing
   int reads_ = 0, writes_ = 0;
+  // A read under way without the lock: the header, read once, still had the
+  // counter of the cached pages, so they are current; a page not cached
+  // then takes the lock (optimistic_ false again).
+  bool optimistic_ = false;
+  // Whether the header on disk still has the counter of the cached pages
+  // (one read, no lock; a header caught mid-write counts as changed).
+  bool unchanged_on_disk();
+  // Takes the lock for a read begun optimistically: Ok when the index did
+  // not change meanwhile; else the read must start again (is_restart).
+  Status lock_for_read();
   std::uint32_t hint_leaf_ = 0;  // where the entry returned last lies (0: unknown)
   std::size_t hint_pos_ = 0;
   std::unordered_map<std::uint32_t, std::string> cache_;

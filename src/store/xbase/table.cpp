@@ -1,5 +1,6 @@
 #include "store/xbase/table.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/os/files.h"
@@ -154,9 +155,43 @@ Status Table::refresh() {
   return {};
 }
 
+std::uint32_t Table::group_records() const {
+  return static_cast<std::uint32_t>(std::max<std::size_t>(1, kGroupBytes / header_.record_size));
+}
+
+const char* Table::cached(std::uint32_t recno) {
+  if (!exclusive()) return nullptr;
+  const std::uint32_t per = group_records(), g = (recno - 1) / per;
+  auto it = groups_.find(g);
+  if (it == groups_.end()) {
+    if (cached_bytes_ > kCacheLimit) drop_cache();
+    const std::uint32_t first = g * per + 1, n = std::min(per, count_ - first + 1);
+    std::string recs(std::size_t{n} * header_.record_size, '\0');
+    auto got = file_->read_at(offset_of(first), recs.data(), recs.size());
+    if (!got.ok() || *got != recs.size()) return nullptr;
+    cached_bytes_ += recs.size();
+    it = groups_.emplace(g, std::move(recs)).first;
+  }
+  const std::size_t at = std::size_t{(recno - 1) % per} * header_.record_size;
+  if (at + header_.record_size > it->second.size()) return nullptr;  // past the group as read
+  return it->second.data() + at;
+}
+
+void Table::cache_write(std::uint32_t recno, std::string_view record) {
+  if (groups_.empty()) return;
+  const std::uint32_t per = group_records(), g = (recno - 1) / per;
+  auto it = groups_.find(g);
+  if (it == groups_.end()) return;
+  const std::size_t at = std::size_t{(recno - 1) % per} * header_.record_size;
+  if (at + record.size() <= it->second.size()) it->second.replace(at, record.size(), record);
+  else if (at == it->second.size()) it->second.append(record);  // the next record of the last group
+  else groups_.erase(it);
+}
+
 Result<std::string> Table::read(std::uint32_t recno) {
   if (recno == 0 || recno > count_)
     return Status(StatusCode::Invalid, "read record " + std::to_string(recno), path());
+  if (const char* c = cached(recno)) return std::string(c, header_.record_size);
   std::string rec(header_.record_size, '\0');
   auto n = file_->read_at(offset_of(recno), rec.data(), rec.size());
   if (!n.ok()) return n.status();
@@ -170,6 +205,10 @@ Status Table::read_into(std::uint32_t recno, std::string& rec) {
   if (recno == 0 || recno > count_)
     return Status(StatusCode::Invalid, "read record " + std::to_string(recno), path());
   rec.resize(header_.record_size);
+  if (const char* c = cached(recno)) {
+    rec.assign(c, header_.record_size);
+    return {};
+  }
   auto n = file_->read_at(offset_of(recno), rec.data(), rec.size());
   if (!n.ok()) return n.status();
   if (*n != rec.size())
@@ -195,7 +234,10 @@ Status Table::write(std::uint32_t recno, std::string_view record) {
   if (!can_write(recno))
     return Status(StatusCode::Invalid, "write record " + std::to_string(recno), path(), 0,
                   "write without the record or table lock");
-  return file_->write_at(offset_of(recno), record);
+  Status s = file_->write_at(offset_of(recno), record);
+  if (s.ok()) cache_write(recno, record);
+  else drop_cache();  // the file may hold part of it
+  return s;
 }
 
 Result<std::uint32_t> Table::append(std::string_view record, bool count_known) {
@@ -220,7 +262,11 @@ Result<std::uint32_t> Table::append(std::string_view record, bool count_known) {
   }
   std::string data(record);
   data += dbf::kEndOfFile;
-  if (Status s = file_->write_at(offset_of(n), data); !s.ok()) return done(s);
+  if (Status s = file_->write_at(offset_of(n), data); !s.ok()) {
+    drop_cache();
+    return done(s);
+  }
+  cache_write(n, record);
   count_ = n;
   header_dirty_ = true;
   if (!exclusive())
@@ -240,13 +286,14 @@ Status Table::write_prolog() {
 
 Status Table::lock_record(std::uint32_t recno) {
   if (exclusive()) return {};
-  if (table_locked_) return refresh();
-  if (locked_record_ == recno && recno != 0) return refresh();
+  // A record already counted exists: the count is read again only for one
+  // beyond it (appended meanwhile by another terminal).
+  if (table_locked_ || (locked_record_ == recno && recno != 0)) return recno > count_ ? refresh() : Status();
   Status s = file_->lock(locks::record(recno), 1, LockKind::Exclusive, LockWait::Try);
   if (!s.ok()) return s;
   if (locked_record_ != 0) (void)file_->unlock(locks::record(locked_record_), 1);
   locked_record_ = recno;
-  return refresh();
+  return recno > count_ ? refresh() : Status();
 }
 
 Status Table::lock_table() {
@@ -342,6 +389,7 @@ Status Table::close() {
   }
   Status c = file_->close();
   if (s.ok()) s = c;
+  drop_cache();
   return s;
 }
 
@@ -353,6 +401,7 @@ Status Table::try_exclusive() {
   if (!s.ok()) return s;
   (void)unlock();
   share_ = Share::Exclusive;
+  drop_cache();
   return refresh_all();
 }
 
@@ -361,6 +410,7 @@ Status Table::back_to_shared() {
   if (Status s = flush(); !s.ok()) return s;
   if (Status s = file_->lock(locks::kOpen, locks::kOpenLength, LockKind::Shared, LockWait::Try); !s.ok()) return s;
   share_ = Share::Shared;
+  drop_cache();
   return {};
 }
 
@@ -385,6 +435,7 @@ Status Table::swap_in(const std::string& scratch_path) {
   (void)file_->close();
   file_ = std::move(*f);
   notes_.clear();
+  drop_cache();
   return load_header();
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -69,9 +70,16 @@ class Table {
   // `count_known`: the caller holds the append lock and has just called
   // refresh(), so the count is not read again.
   Result<std::uint32_t> append(std::string_view record, bool count_known = false);
+  // Under the append lock: the count an index header holds, which every
+  // append updates, read in place of the file size.
+  void adopt_count(std::uint32_t n) {
+    if (n > count_) count_ = n;
+  }
 
   // Locks.  Each is one attempt (Busy when held elsewhere); the caller
-  // repeats with its own waits.  After a lock the header is read again.
+  // repeats with its own waits.  After a table lock the count is read
+  // again; a record lock reads it only for a record beyond the count last
+  // seen (one that exists needs no count).
   // A record lock replaces the record lock held before (one at a time).
   // In exclusive mode every lock succeeds at once.
   Status lock_record(std::uint32_t recno);
@@ -139,6 +147,23 @@ class Table {
   std::uint32_t locked_record_ = 0;
   bool table_locked_ = false;
   bool append_locked_ = false;
+
+  // Held alone, nobody else changes the file: records are read a group at
+  // a time (about 64 KiB) and kept, and writes go through to the file and
+  // into the kept group.  Shared tables keep nothing (others write).
+  static constexpr std::size_t kGroupBytes = 64 * 1024;
+  static constexpr std::size_t kCacheLimit = 256u * 1024 * 1024;
+  std::uint32_t group_records() const;
+  // The kept copy of record `recno`, reading its group first; null when the
+  // table is shared (or the group cannot be read: the caller reads itself).
+  const char* cached(std::uint32_t recno);
+  void cache_write(std::uint32_t recno, std::string_view record);
+  void drop_cache() {
+    groups_.clear();
+    cached_bytes_ = 0;
+  }
+  std::unordered_map<std::uint32_t, std::string> groups_;
+  std::size_t cached_bytes_ = 0;
 };
 
 // The memo file name of a table ("X.DBF" -> "X.DBT").

@@ -92,7 +92,14 @@ TEST(Table, RecordAndTableLocksBetweenTwoOpenings) {
   EXPECT_EQ(*n, 4u);
   EXPECT_TRUE(b->holds_record(4));
   ASSERT_TRUE(a->lock_record(1).ok());
-  EXPECT_EQ(a->count(), 4u);  // the header is read again after a lock
+  EXPECT_EQ(a->count(), 3u);  // a record lock reads no count for a record already counted
+  ASSERT_TRUE(a->unlock().ok());
+  ASSERT_TRUE(b->unlock().ok());
+  ASSERT_TRUE(a->lock_record(4).ok());
+  EXPECT_EQ(a->count(), 4u);  // one beyond it: the count is read again
+  ASSERT_TRUE(a->unlock().ok());
+  ASSERT_TRUE(a->lock_table().ok());
+  EXPECT_EQ(a->count(), 4u);  // and after a table lock
 }
 
 TEST(Table, CountFromFileSizeAndDisagreementReported) {

@@ -1,0 +1,59 @@
+// An Os that counts the calls made through it, by kind, and passes each on
+// to another Os.  A count of system calls per operation does not move from
+// one machine to the next (unlike a time), and over a network share each
+// call is a round trip: tests hold the table engine to budgets of calls.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/os/os.h"
+
+namespace kx {
+
+class CountingOs final : public Os {
+ public:
+  enum class Call : std::size_t {
+    Open, Read, Write, Size, Truncate, Sync, Lock, Unlock, Close, Info,  // on files
+    Stat, List, Mkdir, Rmdir, Unlink, Rename, SyncDir, Other,             // on the file system
+    Count_
+  };
+  static constexpr std::size_t kCalls = static_cast<std::size_t>(Call::Count_);
+
+  explicit CountingOs(Os& base) : base_(base) {}
+
+  std::uint64_t count(Call c) const { return counts_[static_cast<std::size_t>(c)]; }
+  // Every call that reaches the system (environment and clock reads excluded).
+  std::uint64_t total() const;
+  void reset() { counts_.fill(0); }
+  // "read 1, lock 2" for the calls made since the last reset, in the order of Call.
+  std::string summary() const;
+
+  Result<std::unique_ptr<File>> open(const std::string& path, OpenMode mode) override;
+  Result<std::vector<std::string>> list(const std::string& dir) override;
+  Result<FileInfo> stat(const std::string& path) override;
+  Status mkdir(const std::string& path) override;
+  Status rmdir(const std::string& path) override;
+  Status unlink(const std::string& path) override;
+  Status rename(const std::string& from, const std::string& to) override;
+  Status sync_dir(const std::string& dir) override;
+  Result<std::uint64_t> free_space(const std::string& path) override;
+  Result<FsType> fs_type(const std::string& path) override;
+  Result<std::string> current_dir() override;
+  Result<ProcessId> spawn(const SpawnRequest& request) override;
+  Result<ExitStatus> wait(ProcessId pid) override;
+  std::optional<std::string> env(const std::string& name) override { return base_.env(name); }
+  std::chrono::system_clock::time_point now() override { return base_.now(); }
+  std::chrono::steady_clock::time_point steady_now() override { return base_.steady_now(); }
+  void sleep_for(std::chrono::milliseconds d) override { base_.sleep_for(d); }
+
+  void tally(Call c) { ++counts_[static_cast<std::size_t>(c)]; }
+
+ private:
+  Os& base_;
+  std::array<std::uint64_t, kCalls> counts_{};
+};
+
+}  // namespace kx
