@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/core/cp850.h"
+#include "platform/os/counting_os.h"
 #include "store/xbase/area.h"
 
 namespace kx {
@@ -65,15 +66,25 @@ Workload& workload(Share share) {
   return x;
 }
 
+// Every benchmark goes through one counting Os, so each reports the system
+// calls per operation beside its time (a count that does not move between
+// machines, where the time does).
+CountingOs& counting() {
+  static CountingOs os(posix_os());
+  return os;
+}
+
 void finish(benchmark::State& state, double items) {
   state.counters["rate"] = benchmark::Counter(items, benchmark::Counter::kIsRate);
+  state.counters["calls/op"] = static_cast<double>(counting().total()) / items;
+  counting().reset();
 }
 
 void BM_Append(benchmark::State& state) {
   const Share share = state.range(0) ? Share::Shared : Share::Exclusive;
   Workload& w = workload(share);
   for (auto _ : state) {
-    auto a = Area::create(posix_os(), w.path(), table2_fields(), share, w.keys());
+    auto a = Area::create(counting(), w.path(), table2_fields(), share, w.keys());
     if (!a.ok()) state.SkipWithError(a.status().message().c_str());
     Table& t = (*a)->table();
     std::string rec = dbf::blank_record(t.header());
@@ -91,8 +102,9 @@ void BM_Append(benchmark::State& state) {
 void BM_Seek(benchmark::State& state) {
   const Share share = state.range(0) ? Share::Shared : Share::Exclusive;
   Workload& w = workload(share);
-  auto a = Area::open(posix_os(), w.path(), share, w.keys());
+  auto a = Area::open(counting(), w.path(), share, w.keys());
   if (!a.ok()) return state.SkipWithError(a.status().message().c_str());
+  counting().reset();
   std::mt19937 rng(7);
   std::uint32_t found = 0;
   for (auto _ : state)
@@ -107,8 +119,9 @@ void BM_Seek(benchmark::State& state) {
 void BM_SkipInIndexOrder(benchmark::State& state) {
   const Share share = state.range(0) ? Share::Shared : Share::Exclusive;
   Workload& w = workload(share);
-  auto a = Area::open(posix_os(), w.path(), share, w.keys());
+  auto a = Area::open(counting(), w.path(), share, w.keys());
   if (!a.ok()) return state.SkipWithError(a.status().message().c_str());
+  counting().reset();
   std::uint32_t n = 0;
   for (auto _ : state)
     for ((void)(*a)->go_top(); !(*a)->eof(); (void)(*a)->skip()) ++n;
@@ -119,8 +132,9 @@ void BM_SkipInIndexOrder(benchmark::State& state) {
 void BM_LockReplaceUnlock(benchmark::State& state) {
   const Share share = state.range(0) ? Share::Shared : Share::Exclusive;
   Workload& w = workload(share);
-  auto a = Area::open(posix_os(), w.path(), share, w.keys());
+  auto a = Area::open(counting(), w.path(), share, w.keys());
   if (!a.ok()) return state.SkipWithError(a.status().message().c_str());
+  counting().reset();
   std::mt19937 rng(11);
   constexpr int kN = 10000;
   for (auto _ : state)
@@ -133,22 +147,41 @@ void BM_LockReplaceUnlock(benchmark::State& state) {
   finish(state, kN);
 }
 
+// Pack after deleting every tenth row, the new file synced before it
+// replaces the old one (range 1 = 1) or, to show what that durability costs,
+// with the syncs left out (range 1 = 0).  Each run deletes and packs anew.
 void BM_DeleteTenthAndPack(benchmark::State& state) {
   const Share share = state.range(0) ? Share::Shared : Share::Exclusive;
   Workload& w = workload(share);
-  auto a = Area::open(posix_os(), w.path(), share, w.keys());
-  if (!a.ok()) return state.SkipWithError(a.status().message().c_str());
-  (void)(*a)->set_order(0);
-  for (std::uint32_t r = 10; r <= kRows; r += 10) {
-    (void)(*a)->go_to(r);
-    (void)(*a)->lock_record();
-    (void)(*a)->delete_record();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string copy = w.dir + "/PACK.DBF";
+    std::filesystem::copy_file(w.path(), copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(w.dir + "/PACK.CDX");
+    auto a = Area::open(posix_os(), copy, share, w.keys());
+    if (!a.ok()) return state.SkipWithError(a.status().message().c_str());
+    (void)(*a)->set_order(0);
+    for (std::uint32_t r = 10; r <= kRows; r += 10) {
+      (void)(*a)->go_to(r);
+      (void)(*a)->lock_record();
+      (void)(*a)->delete_record();
+    }
+    (void)(*a)->unlock();
+    (void)(*a)->close();
+    auto b = Area::open(counting(), copy, share, w.keys());
+    if (!b.ok()) return state.SkipWithError(b.status().message().c_str());
+    counting().reset();
+    counting().skip_syncs(state.range(1) == 0);
+    state.ResumeTiming();
+    if (Status s = (*b)->pack(); !s.ok()) state.SkipWithError(s.message().c_str());
+    state.PauseTiming();
+    counting().skip_syncs(false);
+    if ((*b)->reccount() != kRows - kRows / 10) state.SkipWithError("pack count");
+    (void)(*b)->close();
+    state.ResumeTiming();
   }
-  (void)(*a)->unlock();
-  for (auto _ : state)
-    if (Status s = (*a)->pack(); !s.ok()) state.SkipWithError(s.message().c_str());
-  if ((*a)->reccount() != kRows - kRows / 10) state.SkipWithError("pack count");
-  (void)(*a)->close();
+  state.counters["calls"] = static_cast<double>(counting().total());
+  counting().reset();
 }
 
 #define KX_BENCH(fn) BENCHMARK(fn)->ArgName("shared")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond)
@@ -156,7 +189,15 @@ KX_BENCH(BM_Append);
 KX_BENCH(BM_Seek);
 KX_BENCH(BM_SkipInIndexOrder);
 KX_BENCH(BM_LockReplaceUnlock);
-KX_BENCH(BM_DeleteTenthAndPack);
+BENCHMARK(BM_DeleteTenthAndPack)
+    ->ArgNames({"shared", "sync"})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kx

@@ -33,7 +33,7 @@ class CountingFile final : public File {
   }
   Status sync(SyncKind kind) override {
     os_.tally(Call::Sync);
-    return base_->sync(kind);
+    return os_.skipping_syncs() ? Status() : base_->sync(kind);
   }
   Status lock(std::uint64_t offset, std::uint64_t length, LockKind kind, LockWait wait) override {
     os_.tally(Call::Lock);
@@ -100,7 +100,7 @@ Status CountingOs::rename(const std::string& from, const std::string& to) {
 }
 Status CountingOs::sync_dir(const std::string& dir) {
   tally(Call::SyncDir);
-  return base_.sync_dir(dir);
+  return skip_syncs_ ? Status() : base_.sync_dir(dir);
 }
 Result<std::uint64_t> CountingOs::free_space(const std::string& path) {
   tally(Call::Other);

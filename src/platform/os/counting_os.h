@@ -51,8 +51,14 @@ class CountingOs final : public Os {
 
   void tally(Call c) { ++counts_[static_cast<std::size_t>(c)]; }
 
+  // Benchmarks only: syncs (of files and folders) are counted but not made,
+  // to show what durability costs.  Never for real data.
+  void skip_syncs(bool on) { skip_syncs_ = on; }
+  bool skipping_syncs() const { return skip_syncs_; }
+
  private:
   Os& base_;
+  bool skip_syncs_ = false;
   std::array<std::uint64_t, kCalls> counts_{};
 };
 
