@@ -253,6 +253,11 @@ Status abrearq(Session& s, const OpenSpec& spec) {
     if (!t.ok()) return t.status();
     if (st = netuse(s, spec.area, dbf, spec.exclusive, 0, indexes, spec.alias); !st.ok()) return st;
   }
+  // An index that could not be used was rebuilt from the rows: said, as
+  // nothing typed was lost.
+  if (Area* a = wa.area(spec.area))
+    for (const std::string& ix : a->rebuilt())
+      ui.bottom(std::string("Índice "_cp) + TIRA_DIR(ix) + std::string(" danificado foi refeito"_cp));
   // 9. (The message window marks itself closed when it closes.)
   return Status();
 }

@@ -326,5 +326,20 @@ TEST(Opening, IndexFilesTheCatalogueDeclaresForATableFile) {
   for (const Case& c : cases) EXPECT_EQ(declared_index_files(c.file), c.indexes) << c.file;
 }
 
+// A damaged index is rebuilt from the rows by the opening, with a notice:
+// nothing typed is lost.
+TEST(Opening, ADamagedIndexIsRebuiltWithANotice) {
+  StoreFixture f;
+  ASSERT_TRUE(abertura(f.s(), 9).ok());
+  ASSERT_TRUE(f.areas().close(9).ok());
+  std::string cdx = f.dir.get("data/IMP0913.CDX");
+  cdx[4096 + 30] ^= 0x55;
+  f.dir.put("data/IMP0913.CDX", cdx);
+  f.notices().log.clear();
+  ASSERT_TRUE(abertura(f.s(), 9).ok());
+  EXPECT_TRUE(f.notices().saw("bottom", "Índice IMP0913.CDX danificado foi refeito"_cp)) << f.notices().texts("bottom").size();
+  EXPECT_NE(f.dir.get("data/IMP0913.CDX"), cdx);
+}
+
 }  // namespace
 }  // namespace kx

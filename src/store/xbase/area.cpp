@@ -64,6 +64,7 @@ Status Area::open_indexes(Os& os, const std::vector<IndexSpec>& specs) {
     if (!ix.ok()) {
       const StatusCode code = ix.status().code();
       if (code != StatusCode::NotFound && code != StatusCode::Corruption) return ix.status();
+      if (code == StatusCode::Corruption) rebuilt_.push_back(ipath);
       const bool upgraded = !table_->exclusive();
       if (upgraded)
         if (Status s = table_->try_exclusive(); !s.ok())

@@ -49,6 +49,9 @@ class Area {
   ~Area();
 
   Table& table() { return *table_; }
+  // The index files found damaged, stale or foreign and rebuilt by the
+  // opening (a missing one built anew is not listed).
+  const std::vector<std::string>& rebuilt() const { return rebuilt_; }
   const std::string& alias() const { return alias_; }
   void set_alias(std::string a) { alias_ = std::move(a); }
   Status close();
@@ -171,6 +174,7 @@ class Area {
     IndexSpec spec;
     std::string path;
   };
+  std::vector<std::string> rebuilt_;
   std::vector<Index> files_;                 // the index files of the list, in order
   std::vector<std::unique_ptr<Order>> orders_;  // files first, then temporary orders
   std::size_t active_ = 0;
