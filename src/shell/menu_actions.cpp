@@ -176,20 +176,25 @@ bool check_print_file(Session& s) {
   return false;
 }
 
-bool check_send_one(Session& s) {
+namespace {
+
+// The authority program's folder set, then a warning before sending.
+bool ready_to_send(Session& s, std::vector<std::string> warning) {
   if (!authority_folder_set(s)) return false;
-  (void)avisosn(s, {S("Evite o envio da declaração com o IRPF da Receita aberto."_cp),
-                    "O programa aceita, mas pode causar problemas"},
-                0);
+  (void)avisosn(s, warning, 0);
   return true;
 }
 
+}  // namespace
+
+bool check_send_one(Session& s) {
+  return ready_to_send(s, {S("Evite o envio da declaração com o IRPF da Receita aberto."_cp),
+                           "O programa aceita, mas pode causar problemas"});
+}
+
 bool check_send_many(Session& s) {
-  if (!authority_folder_set(s)) return false;
-  (void)avisosn(s, {S("Evite enviar declarações com o IRPF da Receita aberto"_cp),
-                    "O programa aceita, mas podem causar problemas"},
-                0);
-  return true;
+  return ready_to_send(s, {S("Evite enviar declarações com o IRPF da Receita aberto"_cp),
+                           "O programa aceita, mas podem causar problemas"});
 }
 
 bool check_authority_folder_note(Session& s) {
