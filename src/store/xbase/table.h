@@ -149,9 +149,9 @@ class Table {
   bool append_locked_ = false;
 
   // Held alone, nobody else changes the file: records are read a group at
-  // a time (about 16 KiB) and kept, and writes go through to the file and
+  // a time (about 4 KiB, a page) and kept, and writes go through to the file and
   // into the kept group.  Shared tables keep nothing (others write).
-  static constexpr std::size_t kGroupBytes = 16 * 1024;
+  static constexpr std::size_t kGroupBytes = 4 * 1024;
   static constexpr std::size_t kCacheLimit = 256u * 1024 * 1024;
   std::uint32_t group_records() const;
   // The kept copy of record `recno`, reading its group first; null when the
