@@ -203,9 +203,14 @@ std::uint32_t Area::reccount() {
 
 Status Area::materialise() const {
   if (!lazy_) return {};
-  lazy_ = false;
   Status s = table_->read_into(recno_, rec_);
-  if (!s.ok()) rec_ = dbf::blank_record(table_->header());
+  if (!s.ok()) {
+    // Still unread: the next field asked for reports the failure again
+    // rather than a blank record.
+    rec_ = dbf::blank_record(table_->header());
+    return s;
+  }
+  lazy_ = false;
   return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/fault_os.h"
 #include "support/temp_dir.h"
 #include "store/xbase/work_areas.h"
 
@@ -264,6 +265,29 @@ TEST(WorkAreas, NumberedAreasAliasesAndScratch) {
   EXPECT_EQ(wa.find("IMP0913"), nullptr);
   wa.set_hide_deleted(false);
   EXPECT_FALSE(wa.area(9)->hide_deleted());
+}
+
+// GO n reads the record when a field is first asked for: a read that fails
+// then is reported, again at the next field, never a blank record.
+TEST(Area, ARecordReadAfterGoToThatFailsIsReportedNotBlank) {
+  testing::TempDir dir;
+  FaultOs os(posix_os());
+  {
+    auto a = Area::create(posix_os(), dir.file("T.DBF"), {{"CPF", 'C', 11, 0}}, Share::Exclusive);
+    ASSERT_TRUE(a.ok());
+    ASSERT_TRUE((*a)->append_blank().ok());
+    ASSERT_TRUE((*a)->replace("CPF", Value("11111111111")).ok());
+    ASSERT_TRUE((*a)->close().ok());
+  }
+  auto a = Area::open(os, dir.file("T.DBF"), Share::Shared, {});
+  ASSERT_TRUE(a.ok()) << a.status();
+  ASSERT_TRUE((*a)->go_to(1).ok());
+  os.inject({FaultOs::Op::Read, 1, EIO, /*and_later=*/true});
+  EXPECT_EQ((*a)->get("CPF").status().code(), StatusCode::IoError);
+  EXPECT_EQ((*a)->get("CPF").status().code(), StatusCode::IoError);
+  EXPECT_FALSE((*a)->replace("CPF", Value("2")).ok());
+  os.clear();
+  EXPECT_EQ((*a)->get("CPF")->text(), "11111111111");
 }
 
 }  // namespace
