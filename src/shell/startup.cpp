@@ -328,7 +328,9 @@ bool check_tables(Session& s, Folder folder, const std::string& dir, bool every_
     if (!e || e->folder != folder || e->base.empty()) continue;
     const std::string path = found_or(os, join_path(dir, e->file(terminal) + ".DBF"));
     if (!file_exists(os, path)) continue;
-    if (Status st = table_soundness(os, path, every_record); !st.ok() && st.code() != StatusCode::Busy) {
+    // Damage only: a table held elsewhere, or one whose memo file is missing
+    // (the opening names that itself), is left to the steps that open it.
+    if (Status st = table_soundness(os, path, every_record); st.code() == StatusCode::Corruption) {
       tell_damaged_table(s, st);
       return false;
     }

@@ -2,6 +2,8 @@
 // number, the first start on an empty folder, the backup reminder, the
 // refusal of a second copy on the same terminal number, and office settings
 // on a disk that refuses their writes.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -345,6 +347,22 @@ TEST(Startup, AProgramFolderPathLongerThanItsFieldIsRefused) {
   ASSERT_EQ(run.s().part<StderrNotes>().lines.size(), 1u);
   EXPECT_NE(run.s().part<StderrNotes>().lines[0].find(deep), std::string::npos);
   EXPECT_TRUE(run.dir.names(std::string(60, 'p') + "/" + std::string(60, 'q')).empty());
+}
+
+// A help table whose memo file is missing is not damage: the start goes on
+// (the help simply finds nothing).
+TEST(Startup, AHelpTableWithoutItsMemoFileDoesNotStopTheStart) {
+  ProgramRun run;
+  ASSERT_EQ(start_up(run.s(), ""), std::nullopt) << run.log_text();
+  auto a = Area::create(posix_os(), run.dir.file("H.DBF"), {{"NOME", 'C', 10, 0}, {"TEXTO", 'M', 10, 0}},
+                        Share::Exclusive);
+  ASSERT_TRUE(a.ok());
+  ASSERT_TRUE((*a)->close().ok());
+  run.restart();
+  run.dir.put("HELPTXT.DBF", run.dir.get("H.DBF"));
+  ::unlink(run.dir.file("HELPTXT.DBT").c_str());
+  run.keys().key('N');  // the backup reminder
+  EXPECT_EQ(start_up(run.s(), ""), std::nullopt) << run.log_text();
 }
 
 }  // namespace
