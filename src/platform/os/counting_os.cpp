@@ -37,6 +37,7 @@ class CountingFile final : public File {
   }
   Status lock(std::uint64_t offset, std::uint64_t length, LockKind kind, LockWait wait) override {
     os_.tally(Call::Lock);
+    os_.run_before_lock(base_->path());
     return base_->lock(offset, length, kind, wait);
   }
   Status unlock(std::uint64_t offset, std::uint64_t length) override {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,13 @@ class CountingOs final : public Os {
 
   void tally(Call c) { ++counts_[static_cast<std::size_t>(c)]; }
 
+  // Tests: runs `hook` before each lock call goes on (with the file's path),
+  // so a test can act at the moment another opening waits for a lock.
+  void before_lock(std::function<void(const std::string& path)> hook) { before_lock_ = std::move(hook); }
+  void run_before_lock(const std::string& path) {
+    if (before_lock_) before_lock_(path);
+  }
+
   // Benchmarks only: syncs (of files and folders) are counted but not made,
   // to show what durability costs.  Never for real data.
   void skip_syncs(bool on) { skip_syncs_ = on; }
@@ -59,6 +67,7 @@ class CountingOs final : public Os {
  private:
   Os& base_;
   bool skip_syncs_ = false;
+  std::function<void(const std::string&)> before_lock_;
   std::array<std::uint64_t, kCalls> counts_{};
 };
 

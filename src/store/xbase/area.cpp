@@ -304,26 +304,7 @@ struct ReadScope {
 };
 }  // namespace
 
-// A read of a shared index that met another terminal's change half-way
-// starts again from where the area stood (it then reads under the lock).
-Status Area::retry_reads(const std::function<Status()>& body) {
-  const std::uint32_t recno = recno_;
-  const std::string rec = rec_, pos_entry = pos_entry_;
-  const bool eof = eof_, bof = bof_, found = found_, pos_known = pos_known_, lazy = lazy_;
-  for (int attempt = 1;; ++attempt) {
-    Status s = body();
-    if (!IndexFile::is_restart(s) || attempt == 5) return s;
-    recno_ = recno, rec_ = rec, pos_entry_ = pos_entry;
-    eof_ = eof, bof_ = bof, found_ = found, pos_known_ = pos_known, lazy_ = lazy;
-  }
-}
-
-Status Area::go_top() { return retry_reads([&] { return go_top_once(); }); }
-Status Area::go_bottom() { return retry_reads([&] { return go_bottom_once(); }); }
-Status Area::skip(long n) { return retry_reads([&] { return skip_once(n); }); }
-Status Area::seek(const Value& key, bool soft) { return retry_reads([&] { return seek_once(key, soft); }); }
-
-Status Area::go_top_once() {
+Status Area::go_top() {
   bof_ = false;
   if (active_ == 0) {
     if (Status s = natural_forward(1); !s.ok()) return s;
@@ -338,7 +319,7 @@ Status Area::go_top_once() {
   return {};
 }
 
-Status Area::go_bottom_once() {
+Status Area::go_bottom() {
   bof_ = false;
   if (Status s = table_->refresh(); !s.ok()) return s;
   if (active_ == 0) {
@@ -370,7 +351,7 @@ Status Area::go_to(std::uint32_t recno) {
   return {};
 }
 
-Status Area::skip_once(long n) {
+Status Area::skip(long n) {
   if (n == 0) return reread();
   bof_ = false;
   ReadScope rs(active_order());
@@ -408,7 +389,7 @@ Status Area::skip_once(long n) {
   return {};
 }
 
-Status Area::seek_once(const Value& key, bool soft) {
+Status Area::seek(const Value& key, bool soft) {
   found_ = false;
   bof_ = false;
   Order* o = active_order();

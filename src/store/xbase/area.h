@@ -145,11 +145,6 @@ class Area {
   // when it was opened shared: Busy when another terminal has it open).
   Status with_table_alone(const char* op, const std::function<Status()>& body);
   Status load(std::uint32_t recno);
-  Status retry_reads(const std::function<Status()>& body);
-  Status go_top_once();
-  Status go_bottom_once();
-  Status skip_once(long n);
-  Status seek_once(const Value& key, bool soft);
   void phantom();
   bool visible();
   Status write_current(const std::string& next);

@@ -365,16 +365,39 @@ Result<std::optional<std::string>> IndexFile::backward_from(std::uint32_t leaf, 
   return std::optional<std::string>();
 }
 
-Result<std::optional<std::string>> IndexFile::first() { return forward_from(first_leaf_, 0); }
+Result<std::optional<std::string>> IndexFile::navigate(
+    const std::function<Result<std::optional<std::string>>()>& step) {
+  auto r = step();
+  if (r.ok() || !is_restart(r.status())) return r;
+  // Another terminal changed the index while this step read it without the
+  // lock: the step is made again under the lock, from the header on disk (the
+  // cached pages go with the old counter).  Each step stands alone, so no
+  // page of the old version is mixed with the new.
+  if (Status s = file_->lock(locks::kIndex, locks::kIndexLength, LockKind::Shared, LockWait::Wait); !s.ok())
+    return s;
+  optimistic_ = false;
+  if (Status s = read_header(true); !s.ok()) return s;
+  return step();
+}
+
+Result<std::optional<std::string>> IndexFile::first() {
+  return navigate([&] { return forward_from(first_leaf_, 0); });
+}
 
 Result<std::optional<std::string>> IndexFile::last() {
-  const std::string top(elen_, '\xFF');
-  auto leaf = descend(top + '\xFF', false);
-  if (!leaf.ok()) return leaf.status();
-  return backward_from(*leaf, 1L << 30);
+  return navigate([&]() -> Result<std::optional<std::string>> {
+    const std::string top(elen_, '\xFF');
+    auto leaf = descend(top + '\xFF', false);
+    if (!leaf.ok()) return leaf.status();
+    return backward_from(*leaf, 1L << 30);
+  });
 }
 
 Result<std::optional<std::string>> IndexFile::lower_bound(std::string_view bytes) {
+  return navigate([&] { return lower_bound_in(bytes); });
+}
+
+Result<std::optional<std::string>> IndexFile::lower_bound_in(std::string_view bytes) {
   auto leaf = descend(bytes, false);
   if (!leaf.ok()) return leaf.status();
   auto p = page(*leaf);
@@ -383,6 +406,10 @@ Result<std::optional<std::string>> IndexFile::lower_bound(std::string_view bytes
 }
 
 Result<std::optional<std::string>> IndexFile::after(std::string_view entry) {
+  return navigate([&] { return after_in(entry); });
+}
+
+Result<std::optional<std::string>> IndexFile::after_in(std::string_view entry) {
   // Stepping on from the entry returned last (ordered scans) needs no descent.
   if (hint_leaf_ != 0 && entry.size() == elen_) {
     auto it = cache_.find(hint_leaf_);
@@ -398,6 +425,10 @@ Result<std::optional<std::string>> IndexFile::after(std::string_view entry) {
 }
 
 Result<std::optional<std::string>> IndexFile::before(std::string_view entry) {
+  return navigate([&] { return before_in(entry); });
+}
+
+Result<std::optional<std::string>> IndexFile::before_in(std::string_view entry) {
   auto leaf = descend(entry, true);
   if (!leaf.ok()) return leaf.status();
   auto p = page(*leaf);

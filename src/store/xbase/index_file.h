@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -77,8 +78,8 @@ class IndexFile final : public Order {
   // by a rebuild.
   void discard();
 
-  // The status of a read that met a change of another terminal half-way:
-  // the caller starts the operation again (it then reads under the lock).
+  // The status of a read without the lock that met a change of another
+  // terminal half-way (the navigation steps make themselves again).
   static bool is_restart(const Status& s) { return s.code() == StatusCode::Busy && s.op() == kRestartOp; }
   static constexpr const char* kRestartOp = "read index (changed meanwhile)";
 
@@ -95,6 +96,12 @@ class IndexFile final : public Order {
   Result<std::uint32_t> descend(std::string_view t, bool strict,
                                 std::vector<std::pair<std::uint32_t, std::size_t>>* path = nullptr);
   Result<std::optional<std::string>> forward_from(std::uint32_t leaf, std::size_t pos);
+  // Runs one navigation step; one that met another terminal's change while
+  // reading without the lock runs again under the lock.
+  Result<std::optional<std::string>> navigate(const std::function<Result<std::optional<std::string>>()>& step);
+  Result<std::optional<std::string>> lower_bound_in(std::string_view bytes);
+  Result<std::optional<std::string>> after_in(std::string_view entry);
+  Result<std::optional<std::string>> before_in(std::string_view entry);
   Result<std::optional<std::string>> backward_from(std::uint32_t leaf, long pos);
   int cmp(const char* entry, std::string_view t) const;
   std::size_t leaf_lower(const std::string& p, std::string_view t) const;

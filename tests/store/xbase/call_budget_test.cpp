@@ -105,6 +105,35 @@ TEST(CallBudget, TwoOpeningsTakingTurnsStayCoherent) {
   }
 }
 
+// A read without the lock that meets another terminal's change half-way
+// (here: many keys added just below the one sought, splitting its leaf, in
+// the moment the reader asks for the lock to read a page it has not cached)
+// is made again under the lock: mixing the cached branch with the new leaf
+// would lose the key.
+TEST(CallBudget, AChangeMetHalfWayIsReadAgainUnderTheLock) {
+  Bench b(Share::Shared);
+  auto writer = Area::open(posix_os(), b.dir.file("IMP0213.DBF"), Share::Shared, {{KeyExpr::field("CPF"), ""}});
+  ASSERT_TRUE(writer.ok()) << writer.status();
+  Area& reader = *b.area;
+  const std::string sought = cpf_of(1000), below = strzero(val(sought) - Decimal(1), 11);
+  ASSERT_TRUE(reader.seek(Value(cpf_of(1))).ok());  // the branch pages and another leaf cached
+  bool changed = false;
+  b.os.before_lock([&](const std::string& path) {
+    if (changed || path.find(".CDX") == std::string::npos) return;
+    changed = true;
+    for (int i = 0; i < 600; ++i) {
+      ASSERT_TRUE((*writer)->append_blank().ok());
+      ASSERT_TRUE((*writer)->replace("CPF", Value(below)).ok());
+      ASSERT_TRUE((*writer)->unlock().ok());
+    }
+  });
+  ASSERT_TRUE(reader.seek(Value(sought)).ok());
+  EXPECT_TRUE(changed);
+  EXPECT_TRUE(reader.found());
+  EXPECT_EQ(rtrim(reader.get("CPF")->text()), sought);
+  b.os.before_lock(nullptr);
+}
+
 // The budgets, one row each: after a warm-up that reached the steady state
 // (pages and, for a table held alone, records already read), nine in ten of
 // 50 operations stay within the budget and none goes beyond it by more than
