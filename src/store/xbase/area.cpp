@@ -353,6 +353,9 @@ Status Area::go_to(std::uint32_t recno) {
 
 Status Area::skip(long n) {
   if (n == 0) return reread();
+  // The position is the current record's key: a record named by GO n and
+  // not read yet is read first (and a failure said, not skipped from blank).
+  if (Status s = materialise(); !s.ok()) return s;
   bof_ = false;
   ReadScope rs(active_order());
   if (!rs.status.ok()) return rs.status;
@@ -491,40 +494,29 @@ Status Area::replace(const std::vector<std::pair<std::string, Value>>& values) {
 Result<std::uint32_t> Area::append_record(std::string_view record) {
   if (Status s = table_->lock_append(); !s.ok()) return s;
   std::size_t begun = 0;
-  Status s;
-  if (!files_.empty() && !table_->exclusive()) {
-    // The first index's header, read under its lock anyway, holds the count
-    // every append leaves: no need to ask the file its size.  An index
-    // behind the records this terminal has seen is stale.
-    s = orders_[0]->begin_append(Order::kCountFromOrder);
-    if (s.ok()) {
-      begun = 1;
-      const std::uint32_t counted = orders_[0]->counted_records().value_or(0);
-      if (counted < table_->count())
-        s = Status(StatusCode::Corruption, "append", files_[0].path, 0,
-                   "index made for " + std::to_string(counted) + " records, the table has " +
-                       std::to_string(table_->count()) + " (stale)");
-      table_->adopt_count(counted);
-    }
-  } else {
-    s = table_->refresh();
-  }
+  // The count from the file size: a terminal that died inside an append left
+  // its record (and maybe a leaf entry) without the index header's new
+  // count, and only the size shows it; each index is then found stale
+  // instead of being given a second entry for that record number.
+  Status s = table_->refresh();
   const std::uint32_t before = table_->count();
   while (s.ok() && begun < orders_.size()) {
     s = orders_[begun]->begin_append(before);
     if (s.ok()) ++begun;
   }
   std::uint32_t n = 0;
+  bool wrote = false;
   if (s.ok()) {
-    auto r = table_->append(record, /*count_known=*/true);
+    auto r = table_->append(record, /*count_known=*/true, &wrote);
     if (r.ok()) n = *r;
     else s = r.status();
   }
   if (s.ok()) {
     for (auto& o : orders_)
       if (Status i = o->insert(make_entry(o->key_of(record), n)); !i.ok() && s.ok()) s = i;
-  } else {
-    // The record may be in the file without its entries.
+  } else if (wrote) {
+    // The record may be in the file without its entries.  (A failure before
+    // the write, such as the record lock held elsewhere, changed nothing.)
     for (std::size_t i = 0; i < begun; ++i) orders_[i]->abandon();
   }
   for (std::size_t i = 0; i < begun; ++i) {

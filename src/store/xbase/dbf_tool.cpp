@@ -85,7 +85,7 @@ int dbf_dump(Os& os, const std::string& path, std::ostream& out, std::ostream& e
 }
 
 Status table_soundness(Os& os, const std::string& path, bool every_record) {
-  auto t = Table::open(os, path, Share::Shared);
+  auto t = Table::open_to_read(os, path);
   if (!t.ok()) return t.status();
   Table& table = **t;
   Status result;

@@ -248,7 +248,7 @@ Status IndexFile::begin_append(std::uint32_t count_before) {
   optimistic_ = false;
   if (Status s = file_->lock(locks::kIndex, locks::kIndexLength, LockKind::Exclusive, LockWait::Wait); !s.ok()) return s;
   Status s = read_header(true);
-  if (s.ok() && count_before != kCountFromOrder && records_ != count_before)
+  if (s.ok() && records_ != count_before)
     s = corrupt(path(), "index made for " + std::to_string(records_) + " records, the table has " +
                             std::to_string(count_before) + " (stale)");
   if (!s.ok()) {

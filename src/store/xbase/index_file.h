@@ -62,7 +62,6 @@ class IndexFile final : public Order {
   Status end_read() override;
   Status begin_write() override;
   Status begin_append(std::uint32_t count_before) override;
-  std::optional<std::uint32_t> counted_records() const override { return records_; }
   Status end_write(std::uint32_t table_count) override;
   void abandon() override { broken_ = true; }
   Status insert(std::string_view entry) override;

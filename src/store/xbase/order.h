@@ -23,9 +23,6 @@ inline std::string_view entry_key(std::string_view entry) { return entry.substr(
 class Order {
  public:
   static constexpr std::uint32_t kSameCount = 0xFFFFFFFFu;
-  // begin_append's count when the caller takes it from this order instead
-  // (counted_records, read under the order's lock).
-  static constexpr std::uint32_t kCountFromOrder = 0xFFFFFFFEu;
   virtual ~Order() = default;
 
   // The xBase text of the key (for a temporary order, its description).
@@ -45,9 +42,6 @@ class Order {
   // `count_before` records (under the append lock).
   virtual Status begin_append(std::uint32_t count_before) { (void)count_before; return begin_write(); }
   virtual Status end_write(std::uint32_t table_count) { (void)table_count; return {}; }
-  // The table's record count as this order last read it under its lock
-  // (index files keep it in their header); nothing when it keeps none.
-  virtual std::optional<std::uint32_t> counted_records() const { return std::nullopt; }
 
   // The change under way could not be completed (a write of the table
   // failed): the order is left marked so that the next opening rebuilds it.

@@ -43,10 +43,16 @@ Result<std::unique_ptr<Table>> Table::open(Os& os, const std::string& path, Shar
   return open_locked(os, *found, share);
 }
 
-Result<std::unique_ptr<Table>> Table::open_locked(Os& os, const std::string& path, Share share) {
+Result<std::unique_ptr<Table>> Table::open_to_read(Os& os, const std::string& path) {
+  auto found = find_path(os, path);
+  if (!found.ok()) return found.status();
+  return open_locked(os, *found, Share::Shared, true);
+}
+
+Result<std::unique_ptr<Table>> Table::open_locked(Os& os, const std::string& path, Share share, bool only_read) {
   for (int attempt = 0; attempt < 8; ++attempt) {
-    bool read_only = false;
-    auto f = os.open(path, OpenMode::ReadWrite);
+    bool read_only = only_read;
+    auto f = os.open(path, only_read ? OpenMode::Read : OpenMode::ReadWrite);
     if (!f.ok() && f.status().code() == StatusCode::Denied && share == Share::Shared) {
       f = os.open(path, OpenMode::Read);
       read_only = true;
@@ -79,9 +85,10 @@ Result<std::unique_ptr<Table>> Table::open_locked(Os& os, const std::string& pat
 }
 
 void Table::remove_leftovers() {
-  // A scratch file is written only while the table is held alone; holding
-  // it now, nobody is writing one, so what is there was left by an
-  // interrupted pack, zap or rewrite and is never renamed over the table.
+  // A scratch file is written only while the table is held alone; while
+  // this opening has the table open nobody holds it alone, so nobody is
+  // writing one: what is there was left by an interrupted pack, zap or
+  // rewrite and is never renamed over the table.
   for (const std::string& scratch : {path() + "~", memo_path_of(path()) + "~", memo_path_of(path(), true) + "~"}) {
     auto st = os_.stat(scratch);
     if (!st.ok() || !st->exists) continue;
@@ -240,7 +247,8 @@ Status Table::write(std::uint32_t recno, std::string_view record) {
   return s;
 }
 
-Result<std::uint32_t> Table::append(std::string_view record, bool count_known) {
+Result<std::uint32_t> Table::append(std::string_view record, bool count_known, bool* wrote) {
+  if (wrote) *wrote = false;
   if (read_only_) return Status(StatusCode::Denied, "append", path());
   if (record.size() != header_.record_size) return Status(StatusCode::Invalid, "append", path());
   const bool took = !exclusive() && !append_locked_;
@@ -262,6 +270,7 @@ Result<std::uint32_t> Table::append(std::string_view record, bool count_known) {
   }
   std::string data(record);
   data += dbf::kEndOfFile;
+  if (wrote) *wrote = true;
   if (Status s = file_->write_at(offset_of(n), data); !s.ok()) {
     drop_cache();
     return done(s);

@@ -31,6 +31,9 @@ class Table {
   // when another terminal holds it in a conflicting way; NotFound;
   // Corruption naming the file for a header that cannot be read.
   static Result<std::unique_ptr<Table>> open(Os& os, const std::string& path, Share share);
+  // A shared opening that only reads: the file is opened read-only and
+  // nothing beside it is touched (checks before anything may be written).
+  static Result<std::unique_ptr<Table>> open_to_read(Os& os, const std::string& path);
   // Creates a new empty table (with a .DBT when a memo field exists) and
   // opens it.  A table already there is replaced only when nobody has it
   // open (Busy otherwise), through a scratch file renamed over it.
@@ -69,12 +72,9 @@ class Table {
   // another terminal holds the table lock.
   // `count_known`: the caller holds the append lock and has just called
   // refresh(), so the count is not read again.
-  Result<std::uint32_t> append(std::string_view record, bool count_known = false);
-  // Under the append lock: the count an index header holds, which every
-  // append updates, read in place of the file size.
-  void adopt_count(std::uint32_t n) {
-    if (n > count_) count_ = n;
-  }
+  // `wrote`, when given, tells whether the file may have been written (a
+  // failure before that changed nothing).
+  Result<std::uint32_t> append(std::string_view record, bool count_known = false, bool* wrote = nullptr);
 
   // Locks.  Each is one attempt (Busy when held elsewhere); the caller
   // repeats with its own waits.  After a table lock the count is read
@@ -129,7 +129,8 @@ class Table {
   std::uint64_t offset_of(std::uint32_t recno) const {
     return header_.header_size + std::uint64_t{recno - 1} * header_.record_size;
   }
-  static Result<std::unique_ptr<Table>> open_locked(Os& os, const std::string& path, Share share);
+  static Result<std::unique_ptr<Table>> open_locked(Os& os, const std::string& path, Share share,
+                                                    bool read_only = false);
 
   Os& os_;
   std::unique_ptr<File> file_;

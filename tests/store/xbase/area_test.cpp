@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "platform/os/fault_os.h"
+#include "store/xbase/dbf_tool.h"
 #include "support/temp_dir.h"
 #include "store/xbase/work_areas.h"
 
@@ -286,8 +289,36 @@ TEST(Area, ARecordReadAfterGoToThatFailsIsReportedNotBlank) {
   EXPECT_EQ((*a)->get("CPF").status().code(), StatusCode::IoError);
   EXPECT_EQ((*a)->get("CPF").status().code(), StatusCode::IoError);
   EXPECT_FALSE((*a)->replace("CPF", Value("2")).ok());
+  EXPECT_FALSE((*a)->skip().ok());  // not a skip from a blank key
   os.clear();
   EXPECT_EQ((*a)->get("CPF")->text(), "11111111111");
+}
+
+// An append refused because another opening holds the table lock wrote
+// nothing: the indexes stay sound for everyone.
+TEST(Area, AnAppendRefusedByTheTableLockLeavesTheIndexSound) {
+  testing::TempDir dir;
+  const std::string path = dir.file("T.DBF");
+  const std::vector<IndexSpec> keys = {{KeyExpr::field("CPF"), ""}};
+  {
+    auto a = Area::create(posix_os(), path, {{"CPF", 'C', 11, 0}}, Share::Exclusive, keys);
+    ASSERT_TRUE(a.ok());
+    ASSERT_TRUE((*a)->append_blank().ok());
+    ASSERT_TRUE((*a)->close().ok());
+  }
+  auto holder = Area::open(posix_os(), path, Share::Shared, keys);
+  auto other = Area::open(posix_os(), path, Share::Shared, keys);
+  ASSERT_TRUE(holder.ok() && other.ok());
+  ASSERT_TRUE((*holder)->lock_table().ok());
+  EXPECT_EQ((*other)->append_blank().code(), StatusCode::Busy);
+  ASSERT_TRUE((*holder)->unlock().ok());
+  EXPECT_TRUE((*other)->go_top().ok());
+  EXPECT_TRUE((*other)->append_blank().ok());
+  ASSERT_TRUE((*other)->unlock().ok());
+  ASSERT_TRUE((*other)->close().ok());
+  ASSERT_TRUE((*holder)->close().ok());
+  std::ostringstream out, err;
+  EXPECT_EQ(dbf_check(posix_os(), path, out, err), 0) << out.str() << err.str();
 }
 
 }  // namespace

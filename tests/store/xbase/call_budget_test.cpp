@@ -138,12 +138,13 @@ TEST(CallBudget, AChangeMetHalfWayIsReadAgainUnderTheLock) {
 // (pages and, for a table held alone, records already read), nine in ten of
 // 50 operations stay within the budget and none goes beyond it by more than
 // a leaf split needs (new pages, the parent, the "changing" mark).  No record
-// path asks the file its size.
+// path asks the file its size but the append.
 TEST(CallBudget, EveryRecordOperationWithinItsBudget) {
   struct Row {
     const char* operation;
     Share share;
     std::uint64_t budget, split;
+    std::uint64_t sizes;  // calls asking the file its size (0 on every record path but the append)
     std::function<void(Area&)> warm;
     std::function<void(Area&, std::uint32_t)> op;
     std::function<void(Area&)> after;  // not counted
@@ -182,22 +183,24 @@ TEST(CallBudget, EveryRecordOperationWithinItsBudget) {
   auto unlock = [](Area& a) { ASSERT_TRUE(a.unlock().ok()); };
   const Row rows[] = {
       // lock, read under the lock, write, unlock
-      {"lock + replace + unlock", Share::Shared, 4, 0, nothing, lock_replace_unlock, nothing},
+      {"lock + replace + unlock", Share::Shared, 4, 0, 0, nothing, lock_replace_unlock, nothing},
       // those 4, then the index: lock, header, "changing" mark, the old and
       // the new key's leaves read and written, header, unlock
-      {"lock + replace of a key + unlock", Share::Shared, 4 + 9, 3, nothing, key_replace, nothing},
+      {"lock + replace of a key + unlock", Share::Shared, 4 + 9, 3, 0, nothing, key_replace, nothing},
       // the change check and the record read
-      {"ordered skip within a leaf already read", Share::Shared, 2, 0, scan, skip, nothing},
-      {"seek, the index unchanged", Share::Shared, 3, 0, seek_all, seek, nothing},
-      // append lock, index lock, index header, record lock, record, table
-      // header, index page, index header, index unlock, append unlock (the
-      // new record stays locked)
-      {"append with one index", Share::Shared, 10, 5, nothing, append, unlock},
-      {"lock + replace + unlock", Share::Exclusive, 1, 0, scan, lock_replace_unlock, nothing},
-      {"ordered skip in pages already read", Share::Exclusive, 0, 0, scan, skip, nothing},
-      {"seek in pages already read", Share::Exclusive, 0, 0, seek_all, seek, nothing},
+      {"ordered skip within a leaf already read", Share::Shared, 2, 0, 0, scan, skip, nothing},
+      {"seek, the index unchanged", Share::Shared, 3, 0, 0, seek_all, seek, nothing},
+      // append lock, the file size (a terminal that died inside an append
+      // left a record the index header does not count: the size shows it and
+      // the index is found stale), index lock, index header, record lock,
+      // record, table header, index page, index header, index unlock, append
+      // unlock (the new record stays locked)
+      {"append with one index", Share::Shared, 11, 5, 1, nothing, append, unlock},
+      {"lock + replace + unlock", Share::Exclusive, 1, 0, 0, scan, lock_replace_unlock, nothing},
+      {"ordered skip in pages already read", Share::Exclusive, 0, 0, 0, scan, skip, nothing},
+      {"seek in pages already read", Share::Exclusive, 0, 0, 0, seek_all, seek, nothing},
       // the record; index pages are written at the flush
-      {"append", Share::Exclusive, 1, 1, nothing, append, nothing},
+      {"append", Share::Exclusive, 1, 1, 0, nothing, append, nothing},
   };
   for (const Row& row : rows) {
     Bench b(row.share);
@@ -211,7 +214,7 @@ TEST(CallBudget, EveryRecordOperationWithinItsBudget) {
       const std::string what = std::string(row.operation) + (row.share == Share::Shared ? " (shared): " : " (exclusive): ") +
                                b.os.summary();
       row.after(a);
-      EXPECT_EQ(b.os.count(CountingOs::Call::Size), 0u) << what;
+      EXPECT_EQ(b.os.count(CountingOs::Call::Size), row.sizes) << what;
       EXPECT_LE(calls, row.budget + row.split) << what;
       if (calls <= row.budget) ++within;
     }

@@ -116,5 +116,14 @@ TEST(DbfTool, CheckReportsAMissingDeclaredIndexFile) {
   EXPECT_NE(out2.str().find("IMP0913.CDX: index file missing"), std::string::npos) << out2.str();
 }
 
+// The soundness check before a start reads only: a leftover scratch file
+// beside the table stays for the opening that tidies it.
+TEST(DbfTool, SoundnessCheckWritesNothing) {
+  Fixture fx;
+  fx.dir.put("IMP0913.DBF~", fx.dir.get("IMP0913.DBF"));
+  EXPECT_TRUE(table_soundness(posix_os(), fx.path, true).ok());
+  EXPECT_TRUE(fx.dir.has("IMP0913.DBF~"));
+}
+
 }  // namespace
 }  // namespace kx
