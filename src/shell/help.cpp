@@ -23,12 +23,6 @@ namespace {
 
 constexpr int kHelpTable = table::HelpTexts;
 
-int number_of(Session& s, std::string_view name) {
-  if (!s.vars().has(name)) return 0;
-  const Value& v = s.vars().get(name);
-  return v.type() == Type::N ? static_cast<int>(v.number().to_int64()) : 0;
-}
-
 // The help text, or nothing when table 45 or the name is not there.
 std::optional<std::string> help_text(Session& s, const std::string& name) {
   const std::string program = folder_path(s, Folder::Program);
@@ -67,7 +61,7 @@ void txt_help(Session& s, std::string_view name_in) {
 void mostra_help(Session& s, int choice, std::string_view field) {
   if (choice == 0) {
     Windows& win = s.part<Windows>();
-    win.define(6, number_of(s, "COR_TEL1"), number_of(s, "COR_TEL2"), number_of(s, "COR_TEL2"), 8, 25, 13, 50, 2);
+    win.define(6, int_var(s, "COR_TEL1"), int_var(s, "COR_TEL2"), int_var(s, "COR_TEL2"), 8, 25, 13, 50, 2);
     win.open(6);
     const std::string options[] = {" Geral", " Tela", " Campo", std::string(" Funções"_cp)};
     for (int i = 0; i < 4; ++i) win.write_at(6, i + 1, 1, options[i]);
@@ -76,7 +70,7 @@ void mostra_help(Session& s, int choice, std::string_view field) {
   }
   switch (choice) {
     case 1: txt_help(s, "GERAL"); break;
-    case 2: txt_help(s, "TELA" + strzero(number_of(s, "TELA"), 2)); break;
+    case 2: txt_help(s, "TELA" + strzero(int_var(s, "TELA"), 2)); break;
     case 3: mos_help(s, field); break;
     case 4: txt_help(s, "FUNCOES"); break;
     default: break;

@@ -21,11 +21,6 @@ constexpr int kMaxInt = 10, kMaxDec = 4, kScale = 10;
 // Results and the memory stay below what the display shows (11 digits).
 const Decimal kLimit = Decimal(100000000000);
 
-int int_var(Session& s, std::string_view name) {
-  const Value& v = s.vars().get(name);
-  return v.type() == Type::N ? static_cast<int>(v.number().to_int64()) : 0;
-}
-
 }  // namespace
 
 void Calculator::start_entry() {

@@ -19,17 +19,11 @@ struct HelpState {
   bool showing = false;
 };
 
-int number_of(Session& s, std::string_view name) {
-  if (!s.vars().has(name)) return 0;
-  const Value& v = s.vars().get(name);
-  return v.type() == Type::N ? static_cast<int>(v.number().to_int64()) : 0;
-}
-
 void show_lines(Session& s, const std::vector<std::string>& lines) {
   Windows& win = s.part<Windows>();
   Console& con = s.part<Console>();
   const int rows = std::clamp(static_cast<int>(lines.size()), 1, kMaxRows);
-  win.define(kSlot, number_of(s, "COR_TEL1"), number_of(s, "COR_TEL2"), number_of(s, "COR_TEL2"), 1, 0,
+  win.define(kSlot, int_var(s, "COR_TEL1"), int_var(s, "COR_TEL2"), int_var(s, "COR_TEL2"), 1, 0,
              rows + 2, 64, 2);
   win.open(kSlot);
   win.blank(kSlot);

@@ -44,6 +44,12 @@ void blank_bottom(Screen& scr) { scr.fill(Rect{24, 0, 24, 79}, ' ', colour_or_de
 
 }  // namespace
 
+int int_var(Session& s, std::string_view name) {
+  if (!s.vars().has(name)) return 0;
+  const Value& v = s.vars().get(name);
+  return v.type() == Type::N ? static_cast<int>(v.number().to_int64()) : 0;
+}
+
 Attr colour_var(Session& s, std::string_view name) {
   const Value& v = s.vars().get(name);
   if (v.type() == Type::N) return Attr(static_cast<int>(v.number().to_int64()));

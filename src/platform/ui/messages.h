@@ -20,6 +20,9 @@ class Session;
 // A session colour variable as an attribute: a number (COR_TEL1) or a colour
 // string (COR_SAY).
 Attr colour_var(Session& s, std::string_view name);
+// A numeric session variable as an int (window rows and columns, colour
+// attributes, positions); 0 when it is not declared or not a number.
+int int_var(Session& s, std::string_view name);
 
 struct MensArgs {
   // Frame style x 10 + mode: 0 bottom-row notice, 1 box and wait for a key

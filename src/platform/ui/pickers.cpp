@@ -13,11 +13,6 @@
 namespace kx {
 namespace {
 
-int int_var(Session& s, std::string_view name) {
-  const Value& v = s.vars().get(name);
-  return v.type() == Type::N ? static_cast<int>(v.number().to_int64()) : 0;
-}
-
 int clamp_pos(int p, int count) { return std::clamp(p, 1, std::max(1, count)); }
 
 void open_calculator(Session& s) { calculadora(s, 9, int_var(s, "LCAL"), int_var(s, "CCAL")); }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 #include "platform/os/fault_os.h"
@@ -16,6 +17,26 @@
 
 namespace kx {
 namespace {
+
+// Opens the table for repair (exclusively, so the header is set right on
+// close), checks table and indexes, and returns its live rows in natural
+// order as `row` shows them, sorted.
+std::vector<std::string> verified_rows(const std::string& path, const std::vector<IndexSpec>& specs,
+                                       const std::string& what, const std::function<std::string(Area&)>& row) {
+  {
+    auto a = Area::open(posix_os(), path, Share::Exclusive, specs);
+    EXPECT_TRUE(a.ok()) << what << ": " << a.status();
+  }
+  std::ostringstream out, err;
+  EXPECT_EQ(dbf_check(posix_os(), path, out, err), 0) << what << ":\n" << out.str() << err.str();
+  auto a = Area::open(posix_os(), path, Share::Shared, specs);
+  std::vector<std::string> rows;
+  if (!a.ok()) return rows;
+  (void)(*a)->set_order(0);
+  for ((void)(*a)->go_top(); !(*a)->eof(); (void)(*a)->skip()) rows.push_back(row(**a));
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
 
 struct Tables {
   testing::TempDir dir;
@@ -35,20 +56,9 @@ struct Tables {
   // Opens for repair (exclusively, so the header is set right on close),
   // then checks table and indexes; returns the live rows as "CPF=VALOR".
   std::vector<std::string> verify(const std::string& what) {
-    {
-      auto a = Area::open(posix_os(), path, Share::Exclusive, specs());
-      EXPECT_TRUE(a.ok()) << what << ": " << a.status();
-    }
-    std::ostringstream out, err;
-    EXPECT_EQ(dbf_check(posix_os(), path, out, err), 0) << what << ":\n" << out.str() << err.str();
-    auto a = Area::open(posix_os(), path, Share::Shared, specs());
-    std::vector<std::string> rows;
-    if (!a.ok()) return rows;
-    (void)(*a)->set_order(0);
-    for ((void)(*a)->go_top(); !(*a)->eof(); (void)(*a)->skip())
-      rows.push_back(rtrim((*a)->get("CPF")->text()) + "=" + (*a)->get("VALOR")->number().to_string());
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return verified_rows(path, specs(), what, [](Area& a) {
+      return rtrim(a.get("CPF")->text()) + "=" + a.get("VALOR")->number().to_string();
+    });
   }
 };
 
@@ -78,22 +88,11 @@ struct MemoTables {
   }
   std::vector<IndexSpec> specs() const { return {{KeyExpr::field("CPF"), ""}}; }
   std::vector<std::string> verify(const std::string& what) {
-    {
-      auto a = Area::open(posix_os(), path, Share::Exclusive, specs());
-      EXPECT_TRUE(a.ok()) << what << ": " << a.status();
-    }
-    std::ostringstream out, err;
-    EXPECT_EQ(dbf_check(posix_os(), path, out, err), 0) << what << ":\n" << out.str() << err.str();
-    auto a = Area::open(posix_os(), path, Share::Shared, specs());
-    std::vector<std::string> rows;
-    if (!a.ok()) return rows;
-    for ((void)(*a)->go_top(); !(*a)->eof(); (void)(*a)->skip()) {
-      auto memo = (*a)->get("NOTA");
+    return verified_rows(path, specs(), what, [](Area& a) {
+      auto memo = a.get("NOTA");
       const std::string text = memo.ok() ? memo->text() : "<" + memo.status().message() + ">";
-      rows.push_back(rtrim((*a)->get("CPF")->text()) + "=" + text);
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
+      return rtrim(a.get("CPF")->text()) + "=" + text;
+    });
   }
   // What a crash left must take a new memo without harm to the texts
   // already there.
