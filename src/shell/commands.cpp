@@ -7,6 +7,7 @@
 #include "platform/core/decimal.h"
 #include "platform/core/picture.h"
 #include "shell/demo.h"
+#include "shell/ref_command.h"
 #include "store/opening.h"
 #include "store/xbase/dbf_tool.h"
 
@@ -88,6 +89,8 @@ const std::vector<Command>& batch_commands() {
        "With --check, validates the header, every record and memo, and the index files\n"
        "beside it (X.CDX, XB.CDX ...); exits 1 when a problem is found.\n",
        dbf_command},
+      {"ref", "lists, refreshes, imports and exports the reference tables", kRefUsage,
+       [](CommandIo& io, std::span<const std::string> args) { return ref_command(posix_os(), io, args); }},
   };
   return commands;
 }

@@ -91,6 +91,21 @@ DefaultRow default_row_of(int number) {
   }
 }
 
+Supply supply_of(int number) {
+  using namespace table;
+  switch (number) {
+    case HelpTexts: case AssetCodes: case DependentCodes: case DebtCodes: case PaymentCodes: case Banks:
+    case Occupations: case OccupationNatures: case Countries: case StreetNames: case OtherAssetCodes:
+      return Supply::Shipped;
+    case Selic: case CheckMessages: case Accounts: case Statuses:
+      return Supply::Kept;
+    case Embassies: case Municipalities: case ServiceCities:
+      return Supply::Imported;
+    default:
+      return Supply::Program;
+  }
+}
+
 using Registry = std::array<std::optional<TableDecl>, kLastTable + 1>;
 
 Registry build_registry() {
@@ -98,13 +113,16 @@ Registry build_registry() {
   auto put = [&](int number, FieldList list) {
     if (list.fields.empty()) return;
     r[static_cast<std::size_t>(number)] =
-        TableDecl{number, std::move(list.fields), std::move(list.defaults), default_row_of(number)};
+        TableDecl{number, std::move(list.fields), std::move(list.defaults), default_row_of(number), supply_of(number)};
   };
   for (int n = 1; n <= 20; ++n) {
     put(n, catalog_detail::declaration_table(n));
     put(n + 20, catalog_detail::declaration_table(n));  // the terminal's work copy
   }
-  for (int n = 41; n <= kLastTable; ++n) put(n, catalog_detail::office_table(n));
+  for (int n = 41; n <= kLastTable; ++n) {
+    FieldList list = catalog_detail::office_table(n);
+    put(n, list.fields.empty() ? catalog_detail::reference_table(n) : std::move(list));
+  }
   return r;
 }
 

@@ -3,10 +3,9 @@
 // table_decl(n) gives the field list of table number n: 1-20 the
 // declaration tables of a folder ("IMP" + nn + "13"), 21-40 the terminal's
 // work copies (exactly the fields of table n - 20), and the office and
-// configuration tables 41-75 that the program creates when missing.  The
-// reference tables supplied with the program (45-49, 51, 55, 58-62, 64-66,
-// 69, 75) have no structure: table_decl gives nullptr and the catalogue
-// lists the fields the program reads from them.
+// configuration tables 41-75.  The reference tables (45-49, 51, 55, 58-62,
+// 64-66, 69, 75) are declared too: their rows come with the program or by
+// import (Supply), and the catalogue lists the fields the program reads.
 //
 // catalog_entry(n) is the opening catalogue: file name, folder, index files
 // with their key expressions as xBase text (parsed by key_expr.h), sharing
@@ -73,6 +72,14 @@ struct DefaultContext {
   std::string system_printer;
 };
 
+// Where a table's rows come from, which decides when it is created.
+enum class Supply {
+  Program,   // created by the program when missing (empty, or with its default record)
+  Shipped,   // created when missing from the rows delivered with the program; `ref refresh` rewrites it
+  Kept,      // created when missing from the delivered rows, then the office's: never rewritten
+  Imported,  // only `ref import` creates it; missing until then ("Arquivo X não localizado!")
+};
+
 // When the default record is written.
 enum class DefaultRow {
   None,         // tables are created empty
@@ -121,13 +128,14 @@ struct TableDecl {
   std::vector<dbf::FieldDef> fields;  // widths of D, L, M are 8, 1, 10
   std::vector<FieldDefault> defaults;
   DefaultRow default_row = DefaultRow::None;
+  Supply supply = Supply::Program;
 
   // Index of a field by exact name, or -1.
   int find(std::string_view name) const;
 };
 
 // The structure of table `number`, or nullptr when the program has none
-// (reference tables, 0, 71, numbers out of range).
+// (0, 71, numbers out of range).
 const TableDecl* table_decl(int number);
 
 // The values to write into a new default record: every field with a
@@ -200,6 +208,7 @@ std::string declaration_base(int table, std::string_view year = kYearSuffix);
 namespace catalog_detail {
 FieldList declaration_table(int number);  // 1-20; empty list for other numbers
 FieldList office_table(int number);       // 41-75; empty list for tables without structure
+FieldList reference_table(int number);    // the reference tables; empty list for the others
 }  // namespace catalog_detail
 
 }  // namespace kx

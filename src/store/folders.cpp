@@ -8,6 +8,7 @@
 #include "store/lock_waits.h"
 #include "store/notices.h"
 #include "store/opening.h"
+#include "store/reference_tables.h"
 #include "store/terminal_rows.h"
 #include "store/upgrade.h"
 #include "store/xbase/work_areas.h"
@@ -87,8 +88,16 @@ Status open_everything(Session& s, bool progress) {
   }
   set_var(s, "ROTADOANO", Value(kept_folder));
   set_var(s, "LOCARQ", Value(kept_loc));
-  // 3. The program folder's tables.
+  // 3. The reference tables delivered with the program that are missing
+  // are created (a first start, or a table removed), and the check messages
+  // get the codes they lack; then the program folder's tables are opened.
   const std::string program = folder_path(s, Folder::Program);
+  for (const ShippedSource& src : shipped_sources()) {
+    if (table_decl(src.table)->supply == Supply::Imported) continue;
+    const std::string base = table_base_path(s, src.table);
+    if (!file_exists(s.os(), base + ".DBF")) (void)cria(s, src.table, base);
+  }
+  if (auto added = complete_check_messages(s.os(), program); !added.ok()) ui.message(added.status().message());
   using namespace table;
   for (int n : {PrinterModels, HelpTexts, AssetCodes, DependentCodes, DebtCodes, PaymentCodes, Selic,
                 AssetDescriptions, Payees, CheckMessages, Occupations, Statuses}) {

@@ -8,23 +8,23 @@
 #include "store/folders.h"
 #include "store/xbase/index_file.h"
 #include "store/notices.h"
+#include "store/reference_tables.h"
 #include "store/xbase/work_areas.h"
 #include "store/tables.h"
 
 namespace kx {
-namespace {
 
 // The file whose lock serialises table creation in a folder.
 constexpr const char* kCreationLock = "KXCRIA.LCK";
 
-// Waits for this terminal's turn to create tables or build indexes in the
-// folder of `base`; the turn lasts while the returned file is open.
 Result<std::unique_ptr<File>> creation_turn(Os& os, const std::string& base) {
   auto turn = os.open(join_path(folder_of(base), kCreationLock), OpenMode::Create);
   if (!turn.ok()) return turn.status();
   if (Status st = (*turn)->lock(0, 1, LockKind::Exclusive, LockWait::Wait); !st.ok()) return st;
   return turn;
 }
+
+namespace {
 
 
 std::string index_file_path(const std::string& base, const std::string& file) {
@@ -110,9 +110,18 @@ Status cria(Session& s, int number, const std::string& base) {
   Notices& ui = store_notices(s);
   const std::string name = TIRA_DIR(base);
   const TableDecl* decl = table_decl(number);
-  if (!decl) {
+  if (!decl || decl->supply == Supply::Imported || (decl->supply != Supply::Program && !shipped_rows(number))) {
     ui.message(std::string("Arquivo ") + name + std::string(" não localizado!"_cp));
-    return Status(StatusCode::NotFound, "create", base + ".DBF", 0, "no structure to create it from");
+    return Status(StatusCode::NotFound, "create", base + ".DBF", 0, "no structure or rows to create it from");
+  }
+  if (decl->supply != Supply::Program) {
+    // A reference table: written whole from the delivered rows, then put
+    // in place (reference_tables.h).
+    ui.kept("Criando " + cp850::upper(name) + ".DBF");
+    Status st = create_shipped_table(s.os(), base, number, s.clock().today());
+    if (!st.ok()) ui.message("Problemas ao criar " + name + ": " + st.message());
+    ui.close_kept();
+    return st;
   }
   // Terminals starting together must not create the same table twice (the
   // second creation would replace the first table and the rows already
@@ -197,7 +206,12 @@ Status abrearq(Session& s, const OpenSpec& spec) {
   if (progress) ui.kept(std::string("Verificando o Arquivo ") + name);
   if (!file_exists(os, dbf)) {
     if (progress) ui.kept(name + ".dbf" + std::string(" não localizado está sendo criado "_cp));
-    if (Status st = cria(s, spec.area, spec.base); !st.ok()) return table_decl(spec.area) ? st : Status();
+    if (Status st = cria(s, spec.area, spec.base); !st.ok()) {
+      // A reference table that only an import brings stays absent: the
+      // opening succeeds with nothing in the area.
+      const TableDecl* decl = table_decl(spec.area);
+      return decl && st.code() != StatusCode::NotFound ? st : Status();
+    }
   }
 
   // 6-7. Missing index files (or a rebuild asked for) are built with the
@@ -284,6 +298,8 @@ Status abertura(Session& s, int number, const OpenOptions& options) {
                   "not a table opened by number");
   Notices& ui = store_notices(s);
   const std::string base = table_base_path(s, number);
+  if (e->needs_memo_file && !file_exists(s.os(), base + ".DBF") && !file_exists(s.os(), base + ".DBT"))
+    (void)cria(s, number, base);  // the delivered help texts, when they went missing
   if (e->needs_memo_file &&
       (!file_exists(s.os(), base + ".DBF") || !file_exists(s.os(), base + ".DBT"))) {
     (void)s.part<WorkAreas>().close(number);

@@ -45,6 +45,11 @@ std::vector<IndexSpec> index_specs(const CatalogEntry& e, const std::string& bas
 // nothing for a file the catalogue does not know.
 std::vector<std::string> declared_index_files(const std::string& dbf_path);
 
+// Waits for this terminal's turn to create tables, build indexes or
+// replace a reference table in the folder of `base` (path without
+// extension); the turn lasts while the returned file is open.
+Result<std::unique_ptr<File>> creation_turn(Os& os, const std::string& base);
+
 // CRIA: creates `base` + ".DBF" with the structure of table `number`
 // (1-40, and the office tables the program creates), replacing index files
 // left over from an earlier table of that name, and writes the default

@@ -32,6 +32,10 @@ TEST(CatalogReaders, DbfreadReadsEveryTableWeCreateWithItsDeclaredFields) {
     if (!t) continue;
     const std::string base = f.dir.file("out/T" + nn(n));
     if (n == 1) f.dir.mkdir("out");
+    if (t->supply == Supply::Imported) {  // only an import makes these
+      EXPECT_EQ(cria(f.s(), n, base).code(), StatusCode::NotFound) << n;
+      continue;
+    }
     ASSERT_TRUE(cria(f.s(), n, base).ok()) << n;
     files.push_back(base + ".DBF");
     expected << "T" << nn(n) << ":";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -24,13 +25,22 @@ std::vector<int> tables_with_structure() {
   return out;
 }
 
-TEST(Catalog, ExactlyTheTablesTheProgramCreatesHaveAStructure) {
+TEST(Catalog, EveryTableHasAStructureAndItsRowsOneSupply) {
   std::vector<int> expected;
-  for (int n = 1; n <= 40; ++n) expected.push_back(n);
-  for (int n : {41, 42, 43, 44, 50, 52, 53, 54, 56, 57, 63, 67, 68, 70, 72, 73, 74}) expected.push_back(n);
+  for (int n = 1; n <= 70; ++n) expected.push_back(n);
+  for (int n = 72; n <= 75; ++n) expected.push_back(n);
   EXPECT_EQ(tables_with_structure(), expected);
   EXPECT_EQ(table_decl(-1), nullptr);
+  EXPECT_EQ(table_decl(71), nullptr);
   EXPECT_EQ(table_decl(76), nullptr);
+  std::map<Supply, std::set<int>> by_supply;
+  for (int n = 41; n <= kLastTable; ++n)
+    if (const TableDecl* t = table_decl(n)) by_supply[t->supply].insert(n);
+  EXPECT_EQ(by_supply[Supply::Program],
+            (std::set<int>{41, 42, 43, 44, 50, 52, 53, 56, 57, 63, 67, 68, 70, 72, 73, 74}));
+  EXPECT_EQ(by_supply[Supply::Shipped], (std::set<int>{45, 46, 47, 48, 49, 55, 58, 59, 60, 65, 69}));
+  EXPECT_EQ(by_supply[Supply::Kept], (std::set<int>{51, 54, 62, 66}));
+  EXPECT_EQ(by_supply[Supply::Imported], (std::set<int>{61, 64, 75}));
 }
 
 // Names, types and widths every table must respect to be written.
@@ -255,10 +265,10 @@ TEST(Catalog, OpeningNotes) {
   EXPECT_TRUE(catalog_entry(45)->needs_memo_file);
   EXPECT_TRUE(catalog_entry(50)->seeds_program_folder);
   EXPECT_EQ(catalog_entry(64)->temporary_key, "UPPER(NOMEMUNI)+UNIFED");
-  // Reference tables: no structure, but the fields read are listed.
+  // Reference tables: every field the program reads is in the structure.
   for (int n : {45, 46, 47, 48, 49, 51, 55, 58, 59, 60, 61, 62, 64, 65, 66, 69, 75}) {
-    EXPECT_EQ(table_decl(n), nullptr) << n;
     EXPECT_FALSE(catalog_entry(n)->fields_read.empty()) << n;
+    for (std::string_view f : catalog_entry(n)->fields_read) EXPECT_GE(table_decl(n)->find(f), 0) << n << " " << f;
   }
 }
 

@@ -35,9 +35,14 @@ TEST(Folders, TheFirstStartListsTheProgramFolderAndLeavesTheListOpen) {
   EXPECT_EQ(listed(f), (std::vector<std::string>{"S:" + f.dir.file("prog")}));
   EXPECT_EQ(f.areas().current_number(), 50);
   EXPECT_TRUE(f.areas().area(50)->table().exclusive());
-  for (const char* name : {"PRINTS.DBF", "AUXBENS.DBF", "AUXBENS.CDX", "AUXPAG.DBF", "LisErro.DBF"})
+  // The program's own tables and the delivered reference tables are made,
+  // with no "not found" box on the way.
+  for (const char* name : {"PRINTS.DBF", "AUXBENS.DBF", "AUXBENS.CDX", "AUXPAG.DBF", "LisErro.DBF", "CODBENS.DBF",
+                           "CODBENS.CDX", "HELPTXT.DBF", "HELPTXT.DBT", "STATUS.DBF", "UFIRM.DBF"})
     EXPECT_TRUE(f.dir.has(std::string("prog/") + name)) << name;
-  EXPECT_TRUE(f.notices().saw("message", "Arquivo CODBENS não localizado!"_cp));
+  EXPECT_FALSE(f.dir.has("prog/TABMUNI.DBF"));  // brought by an import only
+  for (const auto& entry : f.notices().log)
+    EXPECT_EQ(entry.text.find("não localizado"_cp), std::string::npos) << entry.text;
   EXPECT_EQ(f.areas().area(41), nullptr);  // only the list stays open
 
   // A second copy with the same terminal number is refused.

@@ -159,15 +159,23 @@ TEST(Opening, RebuildAskedForRebuildsAllIndexesWithProgressMessages) {
   EXPECT_TRUE(f.notices().saw("kept", "Criando o índice IMP0913C.CDX"_cp));
 }
 
-TEST(Opening, AMissingReferenceTableIsNamedAndLeavesItsAreaEmpty) {
+TEST(Opening, AMissingImportedTableIsNamedAndLeavesItsAreaEmpty) {
   StoreFixture f;
-  EXPECT_TRUE(abertura(f.s(), 60).ok());
-  EXPECT_TRUE(f.notices().saw("message", "Arquivo TABPAIS não localizado!"_cp));
-  EXPECT_EQ(f.areas().area(60), nullptr);
-  EXPECT_FALSE(f.dir.has("prog/TABPAIS.DBF"));
+  for (int pass = 0; pass < 2; ++pass) {  // at every opening
+    f.notices().log.clear();
+    EXPECT_TRUE(abertura(f.s(), 64).ok());
+    EXPECT_TRUE(f.notices().saw("message", "Arquivo TABMUNI não localizado!"_cp));
+    EXPECT_EQ(f.areas().area(64), nullptr);
+  }
+  EXPECT_FALSE(f.dir.has("prog/TABMUNI.DBF"));
   // Reads find nothing, locks and appends fail cleanly.
-  EXPECT_FALSE(rec_lock_in(f.s(), f.areas().area(60), 1));
-  EXPECT_FALSE(add_rec_in(f.s(), f.areas().area(60), 1));
+  EXPECT_FALSE(rec_lock_in(f.s(), f.areas().area(64), 1));
+  EXPECT_FALSE(add_rec_in(f.s(), f.areas().area(64), 1));
+  // A delivered table that went missing is made again from its rows.
+  ASSERT_TRUE(abertura(f.s(), 60).ok());
+  ASSERT_NE(f.areas().area(60), nullptr);
+  ASSERT_TRUE(f.areas().area(60)->seek(Value("105")).ok());
+  EXPECT_TRUE(f.areas().area(60)->found());
   // The help texts need their memo file as well.
   f.dir.put("prog/HELPTXT.DBF", "not opened without its memo file");
   EXPECT_TRUE(abertura(f.s(), 45).ok());

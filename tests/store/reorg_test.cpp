@@ -9,6 +9,7 @@
 #include "store/lock_waits.h"
 #include "store/opening.h"
 #include "store/reorg.h"
+#include "store/reference_data.h"
 #include "store/terminal_rows.h"
 #include "support/store_fixture.h"
 
@@ -91,7 +92,7 @@ TEST(Reorg, TheProgramFolderTablesArePackedPastMissingFilesInAnyCase) {
   ASSERT_TRUE(reorg(f.s(), f.dir.file("prog"), ReorgMode::OneFolder));
   EXPECT_TRUE(f.dir.has("prog/AUXPAG.CDX"));
   EXPECT_EQ(count_of(f, 53), 2u);
-  EXPECT_EQ(count_of(f, 54), 0u);  // LisErro, found as LISERRO
+  EXPECT_EQ(count_of(f, 54), shipped_rows(54)->rows.size());  // LisErro, found as LISERRO
   EXPECT_TRUE(f.notices().saw("kept", "Reorganizando LISERRO"));
   EXPECT_TRUE(f.notices().saw("kept", "Reorganizando AUXBENS"));  // after the missing HELPTXT
   EXPECT_FALSE(f.notices().saw("kept", "Reorganizando BOLETO"));  // never created: passed over
