@@ -308,7 +308,8 @@ Status merge_rows(Os& os, const std::string& base, int table, const std::vector<
       auto v = area.get(f.name);
       row.push_back(v.ok() ? std::move(v).value() : Value());
     }
-    have.emplace(row_key(table, row), std::make_pair(area.recno(), std::move(row)));
+    std::string key = row_key(table, row);
+    have.emplace(std::move(key), std::make_pair(area.recno(), std::move(row)));
   }
   int added = 0, differing = 0, changed = 0;
   for (const RefRow& row : rows) {
