@@ -8,7 +8,7 @@
 # JOBS sets the build's parallelism (default: the number of cores).
 set -e
 cd "$(dirname "$0")/.."
-ALL="dbf memo index keys picture delimited"
+ALL="dbf memo index keys picture delimited reference"
 which=${1:-all}
 seconds=${2:-30}
 case "$which" in

@@ -23,18 +23,23 @@ EOF
   $T new-session -d -s "$1" -x 80 -y 25 "cd '$WORK'; sh '$WORK/$1.sh'; echo EXIT=\$?; stty -a; sleep 600"
 }
 
-# to_menu: closes the boxes naming the reference tables (delivered with the
-# program, so missing in an empty folder) until the menu bar shows.
+# to_menu: waits for the menu bar; a box on the way (a missing table, say)
+# fails the test.
 to_menu() {
   n=0
-  while [ $n -lt 40 ]; do
-    if row 0 | grep -q "Declaração"; then break; fi
-    if $T capture-pane -p -t "$PANE" | grep -q "não localizado"; then keys Enter; else sleep 0.2; fi
+  while [ $n -lt 50 ]; do
+    if row 0 | grep -q "Declaração"; then return 0; fi
+    if $T capture-pane -p -t "$PANE" | grep -q "não localizado"; then
+      fail "$PANE: a box on the way to the menu: $($T capture-pane -p -t "$PANE" | grep "não localizado")"
+    fi
+    sleep 0.2
     n=$((n + 1))
   done
 }
 
 # ---- The first start on an empty folder ---------------------------------------
+# The reference tables are created from the rows delivered with the program:
+# no box stops the start.
 start first
 to_menu
 wait_for "Declaração" || fail "first: the menu bar did not appear"
@@ -44,7 +49,19 @@ row 24 | grep -q "Inicia ou modifica uma declaração" || fail "first: help line
 wait_for "Terminal 00 IR Versão Lib" || fail "first: background screen"
 wait_for "USUARIO DO TERMINAL 00" || fail "first: user name on the background"
 $T capture-pane -p -t "$PANE" | grep -q "█" || fail "first: logo"
-[ -f "$WORK/prog/CONFIG.DBF" ] || fail "first: configuration table not created"
+for f in CONFIG.DBF CODBENS.DBF CODBENS.CDX HELPTXT.DBF HELPTXT.DBT STATUS.DBF LisErro.DBF UFIRM.DBF; do
+  [ -f "$WORK/prog/$f" ] || fail "first: $f not created"
+done
+[ -f "$WORK/prog/TABMUNI.DBF" ] && fail "first: TABMUNI comes by import only"
+
+# `korvex ref list` beside it: every reference table with its rows and year.
+$T new-session -d -s reflist -x 80 -y 25 "cd '$WORK'; env LANG=C.UTF-8 KVHOME='$WORK/prog' '$KORVEX' ref list; echo EXIT=\$?; sleep 600"
+PANE=reflist
+wait_for "EXIT=0" || fail "ref list: did not end cleanly"
+$T capture-pane -p -t reflist | grep -Eq "^46  CODBENS.DBF +[0-9]+  2013  delivered" || fail "ref list: CODBENS row"
+$T capture-pane -p -t reflist | grep -Eq "^64  TABMUNI.DBF +-  -     missing" || fail "ref list: TABMUNI row"
+[ "$($T capture-pane -p -t reflist | grep -Ec '^[0-9]+ ')" -eq 18 ] || fail "ref list: 18 tables"
+PANE=first
 
 # ---- A second copy on the same terminal number is refused ----------------------
 start second

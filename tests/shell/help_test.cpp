@@ -10,6 +10,8 @@
 #include "shell/help.h"
 #include "platform/ui/windows.h"
 #include "support/shell_fixture.h"
+#include "store/reference_data.h"
+#include "store/reference_tables.h"
 #include "store/xbase/area.h"
 
 namespace kx {
@@ -83,6 +85,33 @@ TEST(Help, NothingWithoutTheMemoFileOrTheNameAndANoticeForNoName) {
   const std::size_t now = t.con().log().size();
   txt_help(t.s, "GERAL");
   EXPECT_EQ(t.con().log().size(), now);
+}
+
+// The texts delivered with the program, as a first start writes them.
+TEST(Help, TheDeliveredGeneralHelpIsShownWrappedAtItsWidth) {
+  test::ShellSession t;
+  testing::TempDir dir;
+  t.s.vars().set("ARQDEF", dir.path() + "/");
+  ASSERT_TRUE(create_shipped_table(posix_os(), dir.file("HELPTXT"), 45, *Date::from_ymd(2013, 3, 1)).ok());
+  std::string general;
+  for (const RefRow& r : shipped_rows(45)->rows)
+    if (rtrim(r[0].text()) == "GERAL") general = r[1].text();
+  ASSERT_FALSE(general.empty());
+  struct TitleRow final : Display {
+    std::vector<std::string> rows;
+    void present(const Screen& scr) override { rows.push_back(scr.row_text(1)); }
+    void bell() override {}
+  } shown;
+  t.con().attach(t.keys(), &shown);
+  t.keys().key(key::Esc);
+  txt_help(t.s, "geral");
+  t.con().detach();
+  ASSERT_FALSE(shown.rows.empty());
+  EXPECT_NE(shown.rows.back().find("   H E L P       "), std::string::npos) << shown.rows.back();
+  ASSERT_FALSE(t.con().log().empty());
+  EXPECT_EQ(t.con().log().back().kind, "HELP");
+  EXPECT_EQ(t.con().log().back().lines, wrap_text(general, 52));
+  for (const std::string& line : t.con().log().back().lines) EXPECT_LE(line.size(), 52u) << line;
 }
 
 }  // namespace
