@@ -41,6 +41,15 @@ std::string program_folder(Os& os, const std::string& dir) {
   return cwd.ok() ? BAR_FORA(*cwd) : std::string(".");
 }
 
+// Writing into a folder that was never a program folder (the current
+// folder by mistake) is refused unless the folder was named with --dir.
+Status program_folder_check(Os& os, const std::string& folder, const std::string& dir) {
+  if (!dir.empty() || file_exists(os, join_path(folder, "DEFINE.DBF")) || file_exists(os, join_path(folder, "CONFIG.DBF")))
+    return Status();
+  return Status(StatusCode::NotFound, "", folder, 0,
+                "not a program folder (no DEFINE.DBF): start korvex there first, or name it with --dir");
+}
+
 int table_arg(const std::string& name) {
   const int n = reference_table_named(cp850::from_utf8(name));
   if (n == 0) throw CommandError{"not a reference table: " + name + " (see 'korvex ref list')"};
@@ -100,13 +109,15 @@ int ref_command(Os& os, CommandIo& io, std::span<const std::string> args) {
   if (verb == "refresh") {
     wants(0, 1);
     const int table = words.size() > 1 ? table_arg(words[1]) : 0;
+    if (Status st = program_folder_check(os, folder, dir); !st.ok()) return finish(st);
     return finish(refresh_reference(os, folder, table, options, today, report));
   }
   if (verb == "import") {
     wants(2, 2);
     const int table = table_arg(words[1]);
-    auto bytes = read_file(os, words[2]);
+    auto bytes = read_file(os, cp850::from_utf8(words[2]));
     if (!bytes.ok()) return command_failed(io, "ref import", cp850::to_utf8(bytes.status().message()));
+    if (Status st = program_folder_check(os, folder, dir); !st.ok()) return finish(st);
     return finish(import_reference(os, folder, table, *bytes, cp850::from_utf8(words[2]), options, today, report));
   }
   if (verb == "export") {
@@ -114,7 +125,7 @@ int ref_command(Os& os, CommandIo& io, std::span<const std::string> args) {
     const int table = table_arg(words[1]);
     auto csv = export_reference(os, folder, table, shipped);
     if (!csv.ok()) return command_failed(io, "ref export", cp850::to_utf8(csv.status().message()));
-    if (Status st = replace_file(os, words[2], *csv); !st.ok())
+    if (Status st = replace_file(os, cp850::from_utf8(words[2]), *csv); !st.ok())
       return command_failed(io, "ref export", cp850::to_utf8(st.message()));
     return 0;
   }

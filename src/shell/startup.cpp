@@ -15,6 +15,7 @@
 #include "store/lock_waits.h"
 #include "store/notices.h"
 #include "store/opening.h"
+#include "store/reference_tables.h"
 #include "store/terminal_rows.h"
 #include "shell/terminal_run.h"
 #include "store/tables.h"
@@ -341,6 +342,9 @@ bool check_tables(Session& s, Folder folder, const std::string& dir, bool every_
 }  // namespace
 
 bool check_program_tables(Session& s) {
+  // A reference table whose replacement a crash cut short is finished first.
+  if (Status st = finish_reference_writes(s.os(), folder_path(s, Folder::Program)); !st.ok())
+    note_for_stderr(s, st.message());
   return check_tables(s, Folder::Program, folder_path(s, Folder::Program), true);
 }
 

@@ -210,7 +210,9 @@ Status abrearq(Session& s, const OpenSpec& spec) {
       // A reference table that only an import brings stays absent: the
       // opening succeeds with nothing in the area.
       const TableDecl* decl = table_decl(spec.area);
-      return decl && st.code() != StatusCode::NotFound ? st : Status();
+      const bool absent_by_design =
+          decl && (decl->supply == Supply::Imported || (decl->supply != Supply::Program && !shipped_rows(spec.area)));
+      return absent_by_design ? Status() : st;
     }
   }
 

@@ -61,11 +61,11 @@ Status bad_line(int line, const std::string& what) {
   return Status(StatusCode::Invalid, "", "", 0, "line " + std::to_string(line) + ": " + what);
 }
 
-// Splits one CSV line into fields (RFC 4180 quotes); nothing when a quote
-// is left open.
-std::optional<std::vector<std::string>> split_csv(std::string_view line) {
+// Splits one CSV line into fields (RFC 4180 quotes); nothing, with the
+// reason in `why`, when a quote is left open or text follows a closing one.
+std::optional<std::vector<std::string>> split_csv(std::string_view line, std::string& why) {
   std::vector<std::string> out(1);
-  bool quoted = false;
+  bool quoted = false, closed = false;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
     if (quoted) {
@@ -75,20 +75,35 @@ std::optional<std::vector<std::string>> split_csv(std::string_view line) {
           ++i;
         } else {
           quoted = false;
+          closed = true;
         }
       } else {
         out.back() += c;
       }
-    } else if (c == '"' && out.back().empty()) {
-      quoted = true;
     } else if (c == ',') {
       out.emplace_back();
+      closed = false;
+    } else if (closed) {
+      why = "text after a closing quote";
+      return std::nullopt;
+    } else if (c == '"' && out.back().empty()) {
+      quoted = true;
     } else {
       out.back() += c;
     }
   }
-  if (quoted) return std::nullopt;
+  if (quoted) {
+    why = "unclosed quotes";
+    return std::nullopt;
+  }
   return out;
+}
+
+// Whether `text` is well-formed UTF-8.
+bool valid_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();)
+    if (!cp850::decode_utf8(text, i)) return false;
+  return true;
 }
 
 std::string csv_quote(const std::string& s) {
@@ -141,7 +156,7 @@ Result<Value> field_value(const dbf::FieldDef& f, const std::string& raw) {
         return Status(StatusCode::Invalid, "", "", 0,
                       f.name + " has a character outside code page 850: \"" + cp850::from_utf8(raw) + "\"");
       for (unsigned char c : text)
-        if (c < 0x20) return Status(StatusCode::Invalid, "", "", 0, f.name + " has a control character");
+        if (c < 0x20 || c == 0x7F) return Status(StatusCode::Invalid, "", "", 0, f.name + " has a control character");
       text = rtrim(text);
       if (f.type == 'C' && text.size() > static_cast<std::size_t>(f.width))
         return Status(StatusCode::Invalid, "", "", 0,
@@ -242,6 +257,8 @@ Result<RefRows> decode_reference_csv(int table, std::string_view utf8, TitleLine
   if (!decl || decl->supply == Supply::Program || table == table::HelpTexts)
     return Status(StatusCode::Invalid, "", "", 0, "table " + std::to_string(table) + " is not a reference table");
   const Rules rules = rules_of(table);
+  if (!valid_utf8(utf8))
+    return Status(StatusCode::Invalid, "", "", 0, "the file is not UTF-8 text (save it as UTF-8 and try again)");
   const std::vector<std::string_view> lines = lines_of(utf8);
   RefRows out;
   out.table = table;
@@ -262,18 +279,22 @@ Result<RefRows> decode_reference_csv(int table, std::string_view utf8, TitleLine
   }
   if (at >= lines.size()) return bad_line(static_cast<int>(at) + 1, "the header line is missing");
   // The header: names of the source fields, any order, each at most once.
-  auto header = split_csv(lines[at]);
+  std::string why;
+  auto header = split_csv(lines[at], why);
+  if (!header) return bad_line(static_cast<int>(at) + 1, why);
   const std::vector<std::string> allowed = source_fields(table);
   std::vector<int> column_field;  // field index of each column
   std::set<std::string> seen;
-  for (std::string name : header.value_or(std::vector<std::string>{})) {
-    name = cp850::upper(trim(name));
+  for (const std::string& cell : *header) {
+    const std::string name = cp850::upper(trim(cp850::from_utf8(cell)));
     if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
       return bad_line(static_cast<int>(at) + 1, "unknown field in the header: \"" + name + "\"");
     if (!seen.insert(name).second)
       return bad_line(static_cast<int>(at) + 1, "field repeated in the header: \"" + name + "\"");
     column_field.push_back(decl->find(name));
+    out.columns.push_back(name);
   }
+  if (!rules.computed.empty()) out.columns.emplace_back(rules.computed);
   for (std::string_view k : rules.key)
     if (!seen.contains(std::string(k)))
       return bad_line(static_cast<int>(at) + 1, "the header must name the field " + std::string(k));
@@ -285,8 +306,8 @@ Result<RefRows> decode_reference_csv(int table, std::string_view utf8, TitleLine
       if (at + 1 == lines.size()) break;  // a last empty line
       return bad_line(line, "empty line");
     }
-    auto cells = split_csv(lines[at]);
-    if (!cells) return bad_line(line, "unclosed quotes");
+    auto cells = split_csv(lines[at], why);
+    if (!cells) return bad_line(line, why);
     if (cells->size() != column_field.size())
       return bad_line(line, std::to_string(cells->size()) + " fields where the header has " +
                                 std::to_string(column_field.size()));
@@ -355,7 +376,7 @@ Result<std::vector<HelpEntry>> decode_help_source(std::string_view utf8, std::st
     const std::string t = trim(line);
     if (t.size() >= 3 && t.front() == '[' && t.back() == ']' && line.front() == '[') {
       finish();
-      const std::string name = t.substr(1, t.size() - 2);
+      const std::string name = cp850::from_utf8(t.substr(1, t.size() - 2));
       if (name.empty() || name.size() > 10 || name != cp850::upper(name) || name.find(' ') != std::string::npos)
         return Status(StatusCode::Invalid, "", "", 0, where(i + 1) + ": invalid help name \"" + name + "\"");
       if (!names.insert(name).second)

@@ -28,6 +28,7 @@ struct RefRows {
   int table = 0;
   std::string title;  // line 1 without "# " and the year (UTF-8)
   int year = 0;       // reference year of the list (0 when the file gave none)
+  std::vector<std::string> columns;  // the fields the file gave (and those derived from them)
   std::vector<RefRow> rows;
 };
 

@@ -40,6 +40,32 @@ std::string iso(Date d) {
   return buf;
 }
 
+// Whether the file is there; an error of the file system is an error, never
+// "missing" (a table is only ever created where there surely is none).
+Result<bool> present(Os& os, const std::string& path) {
+  auto st = os.stat(found_or(os, path));
+  if (!st.ok()) return st.status().code() == StatusCode::NotFound ? Result<bool>(false) : Result<bool>(st.status());
+  return st->exists;
+}
+
+// The bytes of a whole record holding `row`'s values in the columns named
+// by `columns` (all when empty); the other fields as `base` has them.
+Result<std::string> record_of(Area& area, const TableDecl& decl, const RefRow& row,
+                              const std::vector<std::string>& columns, std::string base) {
+  const dbf::Header& h = area.table().header();
+  for (std::size_t i = 0; i < decl.fields.size() && i < row.size(); ++i) {
+    if (!columns.empty() && std::find(columns.begin(), columns.end(), decl.fields[i].name) == columns.end())
+      continue;
+    auto k = h.find(decl.fields[i].name);
+    if (!k) return Status(StatusCode::Corruption, "", "", 0, "field " + decl.fields[i].name + " missing");
+    const dbf::FieldDef& f = h.fields[*k];
+    auto bytes = dbf::encode_field(f, row[i]);
+    if (!bytes.ok()) return bytes.status();
+    base.replace(f.offset, static_cast<std::size_t>(f.width), *bytes);
+  }
+  return base;
+}
+
 Status sync_file(Os& os, const std::string& path) {
   auto f = os.open(path, OpenMode::ReadWrite);
   if (!f.ok()) return f.status();
@@ -108,13 +134,17 @@ Status write_origins(Os& os, const std::string& folder, const std::vector<RefOri
 }
 
 // Records where table `table`'s rows came from (the caller holds the turn).
+// A file of origins that cannot be read is not rewritten: the marks of the
+// other tables would be lost with it.
 Status record_origin(Os& os, const std::string& folder, int table, std::string origin, int year, Date today) {
-  std::vector<RefOrigin> list = read_origins(os, folder);
+  auto list = read_origins(os, folder);
+  if (!list.ok()) return list.status();
   const std::string file = file_name(table);
-  std::erase_if(list, [&](const RefOrigin& o) { return cp850::upper(o.file) == cp850::upper(file); });
-  list.push_back({file, std::move(origin), year, iso(today)});
-  std::sort(list.begin(), list.end(), [](const RefOrigin& a, const RefOrigin& b) { return a.file < b.file; });
-  return write_origins(os, folder, list);
+  std::erase_if(*list, [&](const RefOrigin& o) { return cp850::upper(o.file) == cp850::upper(file); });
+  std::replace(origin.begin(), origin.end(), ';', ',');  // the separator of the file
+  list->push_back({file, std::move(origin), year, iso(today)});
+  std::sort(list->begin(), list->end(), [](const RefOrigin& a, const RefOrigin& b) { return a.file < b.file; });
+  return write_origins(os, folder, *list);
 }
 
 const RefOrigin* origin_of(const std::vector<RefOrigin>& list, int table) {
@@ -124,21 +154,34 @@ const RefOrigin* origin_of(const std::vector<RefOrigin>& list, int table) {
   return nullptr;
 }
 
-// Replaces the table at `base` with `rows`: held alone meanwhile (Busy,
-// naming it, when another terminal has it open), indexes built again.
-Status replace_table(Os& os, const std::string& base, int table, const std::vector<RefRow>& rows) {
+bool has_memo(const TableDecl& decl) {
+  return std::any_of(decl.fields.begin(), decl.fields.end(), [](const dbf::FieldDef& f) { return f.type == 'M'; });
+}
+
+// Replaces the table at `base` with `rows`, recording `origin` first: held
+// alone meanwhile (Busy, naming it, when another terminal has it open),
+// indexes built again.  The caller holds the creation turn.
+Status replace_table(Os& os, const std::string& folder, const std::string& base, int table,
+                     const std::vector<RefRow>& rows, const std::string& origin, int year, Date today) {
   const std::string name = file_name(table);
   std::unique_ptr<Area> held;
-  if (file_exists(os, base + ".DBF")) {
+  auto there = present(os, base + ".DBF");
+  if (!there.ok()) return there.status();
+  if (*there) {
     auto a = Area::open(os, dbf_of(os, base), Share::Exclusive, {});
-    if (!a.ok()) {
-      if (a.status().code() == StatusCode::Busy)
-        return Status(StatusCode::Busy, "", "", 0,
-                      name + " is open on another terminal; close it there and try again");
+    if (a.ok()) {
+      held = std::move(a).value();
+    } else if (a.status().code() == StatusCode::Busy) {
+      return Status(StatusCode::Busy, "", "", 0, name + " is open on another terminal; close it there and try again");
+    } else if (a.status().code() != StatusCode::Corruption && a.status().code() != StatusCode::NotFound) {
       return a.status();
     }
-    held = std::move(a).value();
+    // A damaged table, or one without its memo file, opens nowhere: it is
+    // replaced as it is, which is what mends it.
   }
+  // The origin first: a table whose swap was cut short is never taken for
+  // the delivered one by a later refresh.
+  if (Status st = record_origin(os, folder, table, origin, year, today); !st.ok()) return st;
   // The old index files describe the old rows: gone before the new table
   // is in place, so nobody opens the new rows through them.
   for (const std::string& ix : index_files(os, base, table))
@@ -148,8 +191,31 @@ Status replace_table(Os& os, const std::string& base, int table, const std::vect
   if (held) {
     if (Status c = held->close(); st.ok()) st = c;
   }
-  if (st.ok()) st = build_indexes(os, base, table);
+  // A terminal that opened the new table first builds its indexes itself.
+  if (st.ok())
+    if (Status b = build_indexes(os, base, table); !b.ok() && b.code() != StatusCode::Busy) st = b;
   return st;
+}
+
+// Ends what an interrupted write left at `base` (the caller holds the
+// turn).  A table with a memo file is put in place memo first: when only
+// the scratch table is left, its memo file is already in place and the
+// table, synced before either move, follows it.  Anything else left is an
+// unfinished scratch copy and goes.
+Status finish_scratch(Os& os, const std::string& base, int table) {
+  const std::string scratch = base + "~";
+  auto dbf = present(os, scratch + ".DBF");
+  if (!dbf.ok()) return dbf.status();
+  auto dbt = present(os, scratch + ".DBT");
+  if (!dbt.ok()) return dbt.status();
+  if (*dbf && !*dbt && has_memo(*table_decl(table))) {
+    Status st = os.rename(found_or(os, scratch + ".DBF"), found_or(os, base + ".DBF"));
+    if (st.ok()) st = os.sync_dir(folder_of(base).empty() ? "." : folder_of(base));
+    return st;
+  }
+  for (const char* ext : {".DBF", ".DBT", ".CDX"})
+    if (file_exists(os, scratch + ext)) (void)os.unlink(found_or(os, scratch + ext));
+  return Status();
 }
 
 }  // namespace
@@ -161,8 +227,13 @@ Status write_reference_table(Os& os, const std::string& base, int table, const s
   const TableDecl* decl = table_decl(table);
   if (!decl) return fail("table " + std::to_string(table) + " has no structure");
   const std::string scratch = base + "~";
-  for (const char* ext : {".DBF", ".DBT", ".CDX"})
-    if (file_exists(os, scratch + ext)) (void)os.unlink(scratch + ext);
+  if (Status st = finish_scratch(os, base, table); !st.ok()) return st;
+  if (!replace) {
+    // A table put in place by an interrupted write is there now.
+    auto there = present(os, base + ".DBF");
+    if (!there.ok()) return there.status();
+    if (*there) return Status();
+  }
   {
     auto a = Area::create(os, scratch + ".DBF", decl->fields, Share::Exclusive);
     if (!a.ok()) return a.status();
@@ -179,20 +250,23 @@ Status write_reference_table(Os& os, const std::string& base, int table, const s
       return st;
     }
   }
-  const bool memo = decl->find("TEXTO") >= 0 || std::any_of(decl->fields.begin(), decl->fields.end(),
-                                                             [](const dbf::FieldDef& f) { return f.type == 'M'; });
+  const bool memo = has_memo(*decl);
   Status st = sync_file(os, scratch + ".DBF");
   if (st.ok() && memo) st = sync_file(os, scratch + ".DBT");
-  if (st.ok() && !replace && file_exists(os, base + ".DBF")) {
-    // Another terminal's table came first: it stays.
-    for (const char* ext : {".DBF", ".DBT"}) (void)os.unlink(scratch + ext);
-    return Status();
+  if (st.ok() && !replace) {
+    // Another terminal's table came first (or the file system cannot say):
+    // it stays.
+    auto there = present(os, base + ".DBF");
+    if (!there.ok() || *there) {
+      for (const char* ext : {".DBF", ".DBT"}) (void)os.unlink(scratch + ext);
+      return there.ok() ? Status() : there.status();
+    }
   }
   // The memo file goes first: a table is never in place without it.
   if (st.ok() && memo) st = os.rename(scratch + ".DBT", found_or(os, base + ".DBT"));
   if (st.ok()) st = os.rename(scratch + ".DBF", found_or(os, base + ".DBF"));
   if (st.ok()) st = os.sync_dir(folder_of(base).empty() ? "." : folder_of(base));
-  if (!st.ok())
+  if (!st.ok() && file_exists(os, scratch + ".DBT"))  // nothing moved yet
     for (const char* ext : {".DBF", ".DBT"}) (void)os.unlink(scratch + ext);
   return st;
 }
@@ -203,58 +277,100 @@ Status create_shipped_table(Os& os, const std::string& base, int table, Date tod
   if (!rows) return Status(StatusCode::NotFound, "create", base + ".DBF", 0, "no rows delivered for it");
   auto turn = creation_turn(os, base);
   if (!turn.ok()) return turn.status();
-  if (file_exists(os, base + ".DBF")) return Status();
+  auto there = present(os, base + ".DBF");
+  if (!there.ok()) return there.status();
+  if (*there) return finish_scratch(os, base, table);
   if (Status st = write_reference_table(os, base, table, rows->rows, false); !st.ok()) return st;
-  return record_origin(os, folder, table, "delivered", rows->year, today);
+  // The table is in place; a missing mark only makes `ref list` say
+  // "unrecorded".
+  (void)record_origin(os, folder, table, "delivered", rows->year, today);
+  return Status();
+}
+
+Status finish_reference_writes(Os& os, const std::string& folder) {
+  for (const ShippedSource& src : shipped_sources()) {
+    const std::string base = reference_base(folder, src.table);
+    if (!file_exists(os, base + "~.DBF") && !file_exists(os, base + "~.DBT")) continue;
+    auto turn = creation_turn(os, base);
+    if (!turn.ok()) return turn.status();
+    if (Status st = finish_scratch(os, base, src.table); !st.ok()) return st;
+  }
+  return Status();
 }
 
 Result<int> complete_check_messages(Os& os, const std::string& folder) {
   const RefRows* shipped = shipped_rows(table::CheckMessages);
   const std::string base = reference_base(folder, table::CheckMessages);
   if (!shipped || !file_exists(os, base + ".DBF")) return 0;
-  auto existing = read_rows(os, base, table::CheckMessages);
-  if (!existing.ok()) return existing.status();
-  std::map<std::string, bool> have;
-  for (const RefRow& r : *existing) have[row_key(table::CheckMessages, r)] = true;
-  std::vector<const RefRow*> lacking;
-  for (const RefRow& r : shipped->rows)
-    if (!have.contains(row_key(table::CheckMessages, r))) lacking.push_back(&r);
-  if (lacking.empty()) return 0;
+  // Under the turn, so that two terminals starting together add each code once.
+  auto turn = creation_turn(os, base);
+  if (!turn.ok()) return turn.status();
   const CatalogEntry* e = catalog_entry(table::CheckMessages);
   auto a = Area::open(os, dbf_of(os, base), Share::Shared, index_specs(*e, base));
   if (!a.ok()) return a.status().code() == StatusCode::Busy ? Result<int>(0) : Result<int>(a.status());
+  Area& area = **a;
+  std::map<std::string, bool> have;
   const TableDecl* decl = table_decl(table::CheckMessages);
-  Status st;
-  int added = 0;
-  for (const RefRow* r : lacking) {
-    if (st = (*a)->append_blank(); !st.ok()) break;
-    st = (*a)->replace(pairs_of(*decl, *r));
-    if (Status u = (*a)->unlock(); st.ok()) st = u;
-    if (!st.ok()) break;
-    ++added;
+  Status st = area.set_order(0);
+  for (st = st.ok() ? area.go_top() : st; st.ok() && !area.eof(); st = area.skip()) {
+    auto code = area.get("CODERR");
+    if (!code.ok()) {
+      st = code.status();
+      break;
+    }
+    have[code->number().int_part().to_string()] = true;
   }
-  if (Status c = (*a)->close(); st.ok()) st = c;
+  int added = 0;
+  const std::string blank = dbf::blank_record(area.table().header());
+  for (const RefRow& r : shipped->rows) {
+    if (!st.ok()) break;
+    if (have.contains(row_key(table::CheckMessages, r))) continue;
+    auto rec = record_of(area, *decl, r, {}, blank);
+    if (!rec.ok()) {
+      st = rec.status();
+      break;
+    }
+    auto n = area.append_record(*rec);
+    if (!n.ok()) st = n.status();
+    else ++added;
+  }
+  if (Status c = area.close(); st.ok()) st = c;
   if (!st.ok()) return st;
   return added;
 }
 
-std::vector<RefOrigin> read_origins(Os& os, const std::string& folder) {
+Result<std::vector<RefOrigin>> read_origins(Os& os, const std::string& folder) {
   std::vector<RefOrigin> out;
   auto text = read_file(os, found_or(os, join_path(folder, kOriginsFile)));
-  if (!text.ok()) return out;
+  if (!text.ok()) {
+    if (text.status().code() == StatusCode::NotFound) return out;
+    return text.status();
+  }
   for (const std::string& line : split(*text, '\n')) {
     std::string l = rtrim(line);
     if (!l.empty() && l.back() == '\r') l.pop_back();
-    auto parts = split(l, ';');
-    if (parts.size() != 4) continue;
-    out.push_back({parts[0], parts[1], std::atoi(parts[2].c_str()), parts[3]});
+    // FILE;origin;year;date: the origin is what lies between the first and
+    // the last two separators.
+    const std::size_t first = l.find(';'), last = l.rfind(';');
+    const std::size_t middle = last == std::string::npos || last == 0 ? std::string::npos : l.rfind(';', last - 1);
+    if (first == std::string::npos || middle == std::string::npos || middle <= first) continue;
+    out.push_back({l.substr(0, first), l.substr(first + 1, middle - first - 1),
+                   std::atoi(l.substr(middle + 1, last - middle - 1).c_str()), l.substr(last + 1)});
   }
   return out;
 }
 
+namespace {
+// For what is only shown: an unreadable file of origins shows no origin.
+std::vector<RefOrigin> origins_or_none(Os& os, const std::string& folder) {
+  auto o = read_origins(os, folder);
+  return o.ok() ? std::move(o).value() : std::vector<RefOrigin>{};
+}
+}  // namespace
+
 std::vector<RefListing> list_reference_tables(Os& os, const std::string& folder) {
   std::vector<RefListing> out;
-  const std::vector<RefOrigin> origins = read_origins(os, folder);
+  const std::vector<RefOrigin> origins = origins_or_none(os, folder);
   for (int n = 41; n <= table::Last; ++n) {
     const TableDecl* decl = table_decl(n);
     if (!decl || decl->supply == Supply::Program) continue;
@@ -265,7 +381,7 @@ std::vector<RefListing> list_reference_tables(Os& os, const std::string& folder)
     if (file_exists(os, base + ".DBF"))
       if (auto rows = read_rows(os, base, n); rows.ok()) l.rows = static_cast<std::uint32_t>(rows->size());
     if (const RefOrigin* o = origin_of(origins, n)) {
-      l.origin = o->origin;
+      l.origin = cp850::to_utf8(o->origin);
       l.year = o->year;
     } else if (!l.rows) {
       l.origin = "missing";
@@ -291,14 +407,19 @@ int reference_table_named(std::string_view name) {
 namespace {
 
 // Merges `rows` into the kept table at `base` by key: new keys appended,
-// differing rows reported (and overwritten when asked).
-Status merge_rows(Os& os, const std::string& base, int table, const std::vector<RefRow>& rows, bool overwrite,
+// rows that differ in the columns the file gave reported (and those columns
+// overwritten when asked).  The caller holds the creation turn.
+Status merge_rows(Os& os, const std::string& base, int table, const RefRows& file, bool overwrite,
                   std::vector<std::string>& report) {
   const TableDecl* decl = table_decl(table);
   const CatalogEntry* e = catalog_entry(table);
   auto a = Area::open(os, dbf_of(os, base), Share::Shared, index_specs(*e, base));
   if (!a.ok()) return a.status();
   Area& area = **a;
+  auto given = [&](std::size_t i) {
+    return file.columns.empty() ||
+           std::find(file.columns.begin(), file.columns.end(), decl->fields[i].name) != file.columns.end();
+  };
   // The table's rows by key, with their record numbers.
   std::map<std::string, std::pair<std::uint32_t, RefRow>> have;
   Status st = area.set_order(0);
@@ -306,30 +427,44 @@ Status merge_rows(Os& os, const std::string& base, int table, const std::vector<
     RefRow row;
     for (const auto& f : decl->fields) {
       auto v = area.get(f.name);
-      row.push_back(v.ok() ? std::move(v).value() : Value());
+      if (!v.ok()) {
+        st = v.status();
+        break;
+      }
+      row.push_back(std::move(v).value());
     }
+    if (!st.ok()) break;
     std::string key = row_key(table, row);
     have.emplace(std::move(key), std::make_pair(area.recno(), std::move(row)));
   }
   int added = 0, differing = 0, changed = 0;
-  for (const RefRow& row : rows) {
+  const std::string blank = dbf::blank_record(area.table().header());
+  for (const RefRow& row : file.rows) {
     if (!st.ok()) break;
     const std::string key = row_key(table, row);
     auto it = have.find(key);
     if (it == have.end()) {
-      if (st = area.append_blank(); !st.ok()) break;
-      st = area.replace(pairs_of(*decl, row));
-      if (Status u = area.unlock(); st.ok()) st = u;
+      // One write: the row never exists half-made.
+      auto rec = record_of(area, *decl, row, {}, blank);
+      if (!rec.ok()) {
+        st = rec.status();
+        break;
+      }
+      auto n = area.append_record(*rec);
+      if (!n.ok()) {
+        st = n.status();
+        break;
+      }
       ++added;
       continue;
     }
     const RefRow& old = it->second.second;
     bool same = true;
     for (std::size_t i = 0; i < row.size(); ++i) {
+      if (!given(i)) continue;
       const Value& x = row[i];
       const Value& y = old[i];
-      const bool eq = x.is_text() && y.is_text() ? rtrim(x.text()) == rtrim(y.text()) : x == y;
-      if (!eq) same = false;
+      if (!(x.is_text() && y.is_text() ? rtrim(x.text()) == rtrim(y.text()) : x == y)) same = false;
     }
     if (same) continue;
     ++differing;
@@ -337,15 +472,16 @@ Status merge_rows(Os& os, const std::string& base, int table, const std::vector<
     if (!overwrite) continue;
     if (st = area.go_to(it->second.first); !st.ok()) break;
     if (st = area.lock_record(); !st.ok()) break;
-    std::vector<std::pair<std::string, Value>> all;
-    for (std::size_t i = 0; i < decl->fields.size(); ++i) all.emplace_back(decl->fields[i].name, row[i]);
-    st = area.replace(all);
+    std::vector<std::pair<std::string, Value>> values;
+    for (std::size_t i = 0; i < decl->fields.size(); ++i)
+      if (given(i)) values.emplace_back(decl->fields[i].name, row[i]);
+    st = area.replace(values);
     if (Status u = area.unlock(); st.ok()) st = u;
-    ++changed;
+    if (st.ok()) ++changed;
   }
   if (Status c = area.close(); st.ok()) st = c;
-  report.push_back(file_name(table) + ": " + std::to_string(added) + " new row(s), " +
-                   std::to_string(differing) + " differing" +
+  report.push_back(file_name(table) + ": " + std::to_string(added) + " new row(s), " + std::to_string(differing) +
+                   " differing" +
                    (overwrite ? ", " + std::to_string(changed) + " replaced" : std::string(" (kept; --overwrite replaces them)")));
   return st;
 }
@@ -360,11 +496,19 @@ Status refresh_reference(Os& os, const std::string& folder, int only, const RefO
     if (only != 0 && n != only) continue;
     const TableDecl* decl = table_decl(n);
     const RefRows* rows = shipped_rows(n);
-    if (!rows) continue;
     const std::string base = reference_base(folder, n);
     const std::string name = file_name(n);
-    if (decl->supply == Supply::Imported) continue;  // nothing but what an import brings
-    if (!file_exists(os, base + ".DBF")) {
+    if (!rows || decl->supply == Supply::Imported) {
+      if (only != 0) report.push_back(name + ": comes only by `korvex ref import " + name + "`");
+      continue;
+    }
+    auto there = present(os, base + ".DBF");
+    if (!there.ok()) {
+      report.push_back(name + ": " + cp850::to_utf8(there.status().message()));
+      if (result.ok()) result = there.status();
+      continue;
+    }
+    if (!*there) {
       Status st = create_shipped_table(os, base, n, today);
       report.push_back(name + (st.ok() ? ": created" : ": " + cp850::to_utf8(st.message())));
       if (result.ok()) result = st;
@@ -394,13 +538,14 @@ Status refresh_reference(Os& os, const std::string& folder, int only, const RefO
     }
     auto turn = creation_turn(os, base);
     if (!turn.ok()) return turn.status();
-    const std::vector<RefOrigin> origins = read_origins(os, folder);
-    if (const RefOrigin* o = origin_of(origins, n); o && o->imported() && !options.force) {
-      report.push_back(name + ": kept (" + cp850::to_utf8(o->origin) + " on " + o->date + "; --force rewrites it from the delivered list)");
+    auto origins = read_origins(os, folder);
+    if (!origins.ok()) return origins.status();
+    if (const RefOrigin* o = origin_of(*origins, n); o && o->imported() && !options.force) {
+      report.push_back(name + ": kept (" + cp850::to_utf8(o->origin) + " on " + o->date +
+                       "; --force rewrites it from the delivered list)");
       continue;
     }
-    Status st = replace_table(os, base, n, rows->rows);
-    if (st.ok()) st = record_origin(os, folder, n, "delivered", rows->year, today);
+    Status st = replace_table(os, folder, base, n, rows->rows, "delivered", rows->year, today);
     report.push_back(name + (st.ok() ? ": rewritten with " + std::to_string(rows->rows.size()) + " row(s)"
                                      : ": " + cp850::to_utf8(st.message())));
     if (result.ok()) result = st;
@@ -416,7 +561,7 @@ Status import_reference(Os& os, const std::string& folder, int table, std::strin
     return fail("no import for table " + std::to_string(table));
   auto decoded = decode_reference_csv(table, csv_utf8, TitleLine::Optional);
   if (!decoded.ok()) return decoded.status();
-  std::vector<RefRow> rows = std::move(decoded->rows);
+  std::vector<RefRow>& rows = decoded->rows;
   const std::string base = reference_base(folder, table);
   const std::string name = file_name(table);
   if (table == table::Municipalities) {
@@ -428,15 +573,12 @@ Status import_reference(Os& os, const std::string& folder, int table, std::strin
   }
   auto turn = creation_turn(os, base);
   if (!turn.ok()) return turn.status();
-  Status st;
-  if (decl->supply == Supply::Kept && file_exists(os, base + ".DBF")) {
-    st = merge_rows(os, base, table, rows, options.overwrite, report);
-  } else {
-    st = replace_table(os, base, table, rows);
-    if (st.ok()) report.push_back(name + ": " + std::to_string(rows.size()) + " row(s) imported");
-  }
-  if (st.ok() && decl->supply != Supply::Kept)
-    st = record_origin(os, folder, table, "imported:" + TIRA_DIR(source_name), decoded->year, today);
+  auto there = present(os, base + ".DBF");
+  if (!there.ok()) return there.status();
+  if (decl->supply == Supply::Kept && *there) return merge_rows(os, base, table, *decoded, options.overwrite, report);
+  const std::string origin = decl->supply == Supply::Kept ? "delivered" : "imported:" + TIRA_DIR(source_name);
+  Status st = replace_table(os, folder, base, table, rows, origin, decoded->year, today);
+  if (st.ok()) report.push_back(name + ": " + std::to_string(rows.size()) + " row(s) imported");
   return st;
 }
 
@@ -459,7 +601,7 @@ Result<std::string> export_reference(Os& os, const std::string& folder, int tabl
     out.rows = std::move(rows).value();
     if (table == table::Municipalities)  // the states are the program's own
       std::erase_if(out.rows, [](const RefRow& r) { return trim(r[2].text()).empty(); });
-    const std::vector<RefOrigin> origins = read_origins(os, folder);
+    const std::vector<RefOrigin> origins = origins_or_none(os, folder);
     if (const RefOrigin* o = origin_of(origins, table)) out.year = o->year;
     if (const RefRows* s = shipped_rows(table)) out.title = s->title;
   }

@@ -43,9 +43,16 @@ Status write_reference_table(Os& os, const std::string& base, int table, const s
 // the creation turn itself.
 Status create_shipped_table(Os& os, const std::string& base, int table, Date today);
 
-// Adds to the check messages (table 54) every delivered code it lacks;
-// returns how many were added.  Nothing when the table is missing or held
-// alone elsewhere (the next start tries again).
+// Ends the writes of reference tables a crash interrupted in the program
+// folder: a help table whose memo file was already put in place gets its
+// table; unfinished scratch copies go.  Run at start-up before the tables
+// are checked.
+Status finish_reference_writes(Os& os, const std::string& folder);
+
+// Adds to the check messages (table 54) every delivered code it lacks, in
+// the folder's creation turn (two terminals starting together add each code
+// once); returns how many were added.  Nothing when the table is missing or
+// held alone elsewhere (the next start tries again).
 Result<int> complete_check_messages(Os& os, const std::string& folder);
 
 struct RefOrigin {
@@ -55,7 +62,8 @@ struct RefOrigin {
   std::string date;    // "2013-03-10"
   bool imported() const { return origin.starts_with("imported"); }
 };
-std::vector<RefOrigin> read_origins(Os& os, const std::string& folder);
+// The origins recorded in the folder (none when the file is missing).
+Result<std::vector<RefOrigin>> read_origins(Os& os, const std::string& folder);
 
 struct RefListing {
   int table = 0;

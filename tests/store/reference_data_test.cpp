@@ -139,6 +139,8 @@ TEST(ReferenceDecoding, ABadFileIsRefusedWithItsLineNumber) {
       {64, "NOMEMUNI,UNIFED,NROMUNI\nA,SP,7107\nB,RJ,7107\n", "line 3: repeated key (7107, already on line 2)"},
       {64, "NOMEMUNI,UNIFED,NROMUNI\nUm nome longo demais para os trinta,SP,7107\n", "line 2: NOMEMUNI is longer than 30"},
       {64, "NOMEMUNI,UNIFED,NROMUNI\n\"Aspas,SP,7107\n", "line 2: unclosed quotes"},
+      {64, "NOMEMUNI,UNIFED,NROMUNI\n\"A\"B,SP,7107\n", "line 2: text after a closing quote"},
+      {64, "NOMEMUNI,UNIFED,NROMUNI\nS\xe3o Paulo,SP,7107\n", "the file is not UTF-8 text"},
       {64, "NOMEMUNI,UNIFED,NROMUNI\nA,SP\n", "line 2: 2 fields where the header has 3"},
       {64, "NOMEMUNI,UF,NROMUNI\n", "line 1: unknown field in the header: \"UF\""},
       {64, "NOMEMUNI,UNIFED\n", "line 1: the header must name the field NROMUNI"},

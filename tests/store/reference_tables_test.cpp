@@ -120,7 +120,7 @@ TEST(ReferenceTables, TwoTerminalsStartingTogetherLeaveEachTableOnceAndWhole) {
     for (int n : created_at_start()) EXPECT_EQ(rows_text(f.os, base_of(f, n), n), shipped_text(n)) << n;
     for (const std::string& name : names_in(f.os, f.dir.file("prog")))
       EXPECT_EQ(name.find('~'), std::string::npos) << name;
-    const auto origins = read_origins(f.os, f.dir.file("prog"));
+    const auto origins = read_origins(f.os, f.dir.file("prog")).value();
     EXPECT_EQ(origins.size(), created_at_start().size());
   }
 }
@@ -238,7 +238,7 @@ TEST(ReferenceTables, ImportChecksTheWholeFileFirstAndNeedsTheTableAlone) {
   EXPECT_EQ(f.os.stat(base_of(f, 64) + ".DBF")->inode, before->inode);
   EXPECT_EQ(testing::wait_child(holder), 0);
   // Origins: the import is recorded with its file and year.
-  const auto origins = read_origins(f.os, prog);
+  const auto origins = read_origins(f.os, prog).value();
   ASSERT_EQ(origins.size(), 1u);
   EXPECT_EQ(origins[0].origin, "imported:municipios.csv");
   EXPECT_EQ(origins[0].year, 2013);
@@ -273,6 +273,49 @@ TEST(ReferenceTables, ASelicFileAddsAbsentMonthsAndReportsDifferingOnes) {
   ASSERT_TRUE(abertura(f.s(), 51).ok());
   ASSERT_TRUE(f.areas().area(51)->seek(Value("201203")).ok());
   EXPECT_TRUE(f.areas().area(51)->found());
+}
+
+// An import into the office's chart that names only some columns changes
+// only those: the others keep what the office typed.
+TEST(ReferenceTables, AnOverwritingImportWritesOnlyTheColumnsItGives) {
+  StoreFixture f;
+  ASSERT_TRUE(open_everything(f.s()).ok());
+  ASSERT_TRUE(f.areas().close_all().ok());
+  const std::string prog = f.dir.file("prog");
+  const std::string before = rows_text(f.os, base_of(f, 62), 62);
+  ASSERT_NE(before.find("1004|Rendimentos tributáveis recebidos de PJ|S|1|4|N|S|N|S|"_cp), std::string::npos);
+  std::vector<std::string> report;
+  ASSERT_TRUE(import_reference(f.os, prog, 62, "CDCONTA,NMDESCRICA\n1004,Salários\n9999,Conta nova\n", "c;1.csv",
+                               {.overwrite = true}, kToday, report).ok());
+  const std::string after = rows_text(f.os, base_of(f, 62), 62);
+  EXPECT_NE(after.find("1004|Salários|S|1|4|N|S|N|S|"_cp), std::string::npos) << after;
+  EXPECT_NE(after.find("9999|Conta nova||0|0|||||"), std::string::npos) << after;
+  ASSERT_EQ(report.size(), 2u);
+  EXPECT_EQ(report[1], "CONTAS: 1 new row(s), 1 differing, 1 replaced");
+}
+
+// A crash between putting the help texts' memo file in place and their
+// table leaves the new table as a scratch file: the next start finishes.
+TEST(ReferenceTables, AnInterruptedReplacementOfTheHelpTextsIsFinished) {
+  StoreFixture f;
+  const std::string prog = f.dir.file("prog");
+  const std::string base = base_of(f, 45);
+  RefRow old_row{Value("GERAL"), Value("Texto antigo, bem mais longo que o novo texto.", Type::M)};
+  ASSERT_TRUE(write_reference_table(f.os, base, 45, {old_row}, false).ok());
+  // The new table, written and synced, its memo file moved: then the crash.
+  RefRow new_row{Value("GERAL"), Value("Novo", Type::M)};
+  ASSERT_TRUE(write_reference_table(f.os, base + "~X", 45, {new_row}, false).ok());
+  ASSERT_TRUE(f.os.rename(base + "~X.DBF", base + "~.DBF").ok());
+  ASSERT_TRUE(f.os.rename(base + "~X.DBT", base + ".DBT").ok());
+  ASSERT_TRUE(finish_reference_writes(f.os, prog).ok());
+  EXPECT_EQ(rows_text(f.os, base, 45), "GERAL|Novo|\n");
+  EXPECT_FALSE(file_exists(f.os, base + "~.DBF"));
+  // An unfinished scratch copy (both files left) goes, the table stays.
+  ASSERT_TRUE(write_reference_table(f.os, base + "~", 45, {old_row}, false).ok());
+  ASSERT_TRUE(finish_reference_writes(f.os, prog).ok());
+  EXPECT_EQ(rows_text(f.os, base, 45), "GERAL|Novo|\n");
+  EXPECT_FALSE(file_exists(f.os, base + "~.DBF"));
+  EXPECT_FALSE(file_exists(f.os, base + "~.DBT"));
 }
 
 TEST(ReferenceTables, ListingNamesEveryTableWithRowsOriginAndYear) {
