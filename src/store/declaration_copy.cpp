@@ -1,0 +1,468 @@
+#include "store/declaration_copy.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/core/cp850.h"
+#include "platform/core/session.h"
+#include "platform/core/text.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "store/catalog_fields.h"
+#include "store/lock_waits.h"
+#include "store/notices.h"
+#include "store/opening.h"
+#include "store/tables.h"
+#include "store/xbase/area.h"
+#include "store/xbase/index_file.h"
+#include "store/xbase/work_areas.h"
+
+namespace kx {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string wait_load() { return "Aguardando outro Terminal carregar dados..."; }
+std::string wait_save() { return "Aguardando outro Terminal salvar dados..."; }
+
+Status sync_path(Os& os, const std::string& path) {
+  auto f = os.open(found_or(os, path), OpenMode::ReadWrite);
+  if (!f.ok()) return f.status().code() == StatusCode::NotFound ? Status() : f.status();
+  Status st = (*f)->sync(SyncKind::Data);
+  if (Status c = (*f)->close(); st.ok()) st = c;
+  return st;
+}
+
+// The table's files (table, memo, index files) put on the device.
+Status sync_table(Os& os, const std::string& base, int n) {
+  std::vector<std::string> paths{base + ".DBF", base + ".DBT"};
+  if (const CatalogEntry* e = catalog_entry(n))
+    for (const IndexSpec& ix : index_specs(*e, base))
+      paths.push_back(ix.path.empty() ? index_path_of(found_or(os, base + ".DBF")) : ix.path);
+  for (const std::string& p : paths)
+    if (Status st = sync_path(os, p); !st.ok()) return st;
+  return Status();
+}
+
+std::string text_field(Area& a, std::string_view field) {
+  auto v = a.get(field);
+  return v.ok() && v->is_text() ? rtrim(v->text()) : std::string();
+}
+
+// The record numbers of the contributor's rows of `a` (deleted rows hidden),
+// in the table's first order.
+Result<std::vector<std::uint32_t>> rows_of(Area& a, int n, const std::string& cpf, const std::string& atv) {
+  std::vector<std::uint32_t> out;
+  if (Status st = a.set_order(a.order_count() > 0 ? 1 : 0); !st.ok()) return st;
+  Status st = a.order_count() > 0 ? a.seek(Value(cpf)) : a.go_top();
+  for (; st.ok() && !a.eof(); st = a.skip()) {
+    const std::string row_cpf = text_field(a, "CPF");
+    if (row_cpf != cpf) {
+      if (a.order_count() > 0) break;  // past the contributor in CPF order
+      continue;
+    }
+    if (per_activity(n) && text_field(a, "ATV_BRASIL") != atv) continue;
+    out.push_back(a.recno());
+  }
+  if (!st.ok()) return st;
+  return out;
+}
+
+// Appends `from`'s current record into `to`: the bytes as they are when both
+// have one layout, field by field otherwise.
+Status append_copy(Area& from, Area& to) {
+  if (from.table().header().fields == to.table().header().fields) {
+    auto n = to.append_record(from.record());
+    return n.ok() ? Status() : n.status();
+  }
+  if (Status st = to.append_blank(); !st.ok()) return st;
+  std::vector<std::pair<std::string, Value>> values;
+  for (const auto& f : to.table().header().fields) {
+    if (!from.field_index(f.name)) continue;
+    auto v = from.get(f.name);
+    if (!v.ok()) return v.status();
+    values.emplace_back(f.name, std::move(v).value());
+  }
+  Status st = to.replace(values);
+  if (Status u = to.unlock(); st.ok()) st = u;
+  return st;
+}
+
+// A new, empty work copy of table n (its earlier files and index removed).
+Result<std::unique_ptr<Area>> new_work_copy(Session& s, int n) {
+  Os& os = s.os();
+  const std::string base = table_base_path(s, table::work_copy(n));
+  for (const std::string& p : {base + ".DBF", base + ".DBT", base + ".CDX"})
+    if (file_exists(os, p))
+      if (Status st = delete_file(os, found_or(os, p)); !st.ok()) return st;
+  return Area::create(os, base + ".DBF", table_decl(n)->fields, Share::Exclusive);
+}
+
+// The work copy's rows of `cpf`, in the order the folder keeps them.
+Result<std::vector<std::uint32_t>> work_rows(Area& w, int n, const std::string& cpf) {
+  std::vector<std::pair<std::string, std::uint32_t>> rows;
+  Status st = w.go_top();
+  for (; st.ok() && !w.eof(); st = w.skip()) {
+    if (text_field(w, "CPF") != cpf) continue;  // only the contributor's rows are ever written
+    std::string order;
+    if (n == table::Incomes) {
+      auto d = w.get("DT_LC");
+      order = d.ok() && d->type() == Type::D ? d->date().stored() : std::string();
+    } else if (n == table::Payments) {
+      auto c = w.get("I6_3");
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%06lld", c.ok() ? static_cast<long long>(c->number().to_int64()) : 0LL);
+      order = buf;
+    }
+    rows.emplace_back(order, w.recno());
+  }
+  if (!st.ok()) return st;
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::uint32_t> out;
+  for (const auto& r : rows) out.push_back(r.second);
+  return out;
+}
+
+// Assets and debts take the numbers 10, 20, 30 ... in line order.
+Status renumber(Area& w, std::string_view field) {
+  std::vector<std::uint32_t> order;
+  Status st = w.go_top();
+  for (; st.ok() && !w.eof(); st = w.skip()) order.push_back(w.recno());
+  if (!st.ok()) return st;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (st = w.go_to(order[i]); !st.ok()) return st;
+    if (st = w.replace(field, Value(new_line_number(static_cast<long>(i + 1)))); !st.ok()) return st;
+  }
+  return w.go_top();
+}
+
+std::string terminal(Session& s) { return store_var(s, "NUSU"); }
+
+// Whether terminal `nn` runs now: it holds its folder list for its whole run.
+bool terminal_running(Session& s, const std::string& nn) {
+  const CatalogEntry* e = catalog_entry(table::FolderList);
+  const std::string path = join_path(folder_path(s, Folder::Program), e->file(nn)) + ".DBF";
+  if (!file_exists(s.os(), path)) return false;
+  auto probe = Table::open(s.os(), found_or(s.os(), path), Share::Shared);
+  if (probe.ok()) {
+    (void)(*probe)->close();
+    return false;
+  }
+  return probe.status().code() == StatusCode::Busy;
+}
+
+// Writes table 9's row of `cpf` from work copy 29's row, in place under its
+// record lock (or appended); NUSUAT as `marker` says.
+enum class Marker { KeepOthersElseOurs, Keep, ClearOurs };
+Status write_master(Session& s, Area* master, const std::string& cpf, Area* copy, Marker marker) {
+  const std::string us = terminal(s);
+  if (!seek_or_append(s, master, Value(cpf), "CPF", 5))
+    return Status(StatusCode::Busy, "save", master->table().path(), 0, "the contributor's row could not be locked");
+  std::vector<std::pair<std::string, Value>> values;
+  const std::string now = text_field(*master, "NUSUAT");
+  if (copy) {
+    for (const auto& f : master->table().header().fields) {
+      if (f.name == "NUSUAT" || !copy->field_index(f.name)) continue;
+      auto v = copy->get(f.name);
+      if (!v.ok()) {
+        (void)master->unlock();
+        return v.status();
+      }
+      values.emplace_back(f.name, std::move(v).value());
+    }
+    values.emplace_back("CPF", Value(cpf));  // a copy never changes the key
+  }
+  switch (marker) {
+    case Marker::KeepOthersElseOurs:
+      if (now.empty() || now == us || !terminal_running(s, now)) values.emplace_back("NUSUAT", Value(us));
+      break;
+    case Marker::ClearOurs:
+      if (now == us) values.emplace_back("NUSUAT", Value(""));
+      break;
+    case Marker::Keep:
+      break;
+  }
+  Status st = values.empty() ? Status() : master->replace(values);
+  if (Status u = master->unlock(); st.ok()) st = u;
+  return st;
+}
+
+// Deletes the contributor's rows of folder table `t` and appends the work
+// copy's (the caller holds `t` alone).
+Status replace_rows(Session& s, Area& t, int n, Area& w, const std::string& cpf, const std::string& atv) {
+  auto old = rows_of(t, n, cpf, atv);
+  if (!old.ok()) return old.status();
+  for (std::uint32_t r : *old) {
+    if (Status st = t.go_to(r); !st.ok()) return st;
+    if (Status st = t.delete_record(); !st.ok()) return st;
+  }
+  auto rows = work_rows(w, n, cpf);
+  if (!rows.ok()) return rows.status();
+  for (std::uint32_t r : *rows) {
+    if (Status st = w.go_to(r); !st.ok()) return st;
+    if (Status st = append_copy(w, t); !st.ok()) return st;
+  }
+  (void)s;
+  return t.flush();
+}
+
+}  // namespace
+
+std::string_view to_string(SessionState st) {
+  switch (st) {
+    case SessionState::Loading: return "loading";
+    case SessionState::Open: return "open";
+    case SessionState::Saving: return "saving";
+    case SessionState::Closed: return "closed";
+  }
+  return "closed";
+}
+
+std::string session_record_path(Session& s) {
+  return join_path(folder_path(s, Folder::Work), "TMP_SES" + terminal(s) + ".TXT");
+}
+
+Result<std::optional<SessionRecord>> read_session_record(Session& s) {
+  auto text = read_file(s.os(), found_or(s.os(), session_record_path(s)));
+  if (!text.ok()) {
+    if (text.status().code() == StatusCode::NotFound) return std::optional<SessionRecord>();
+    return text.status();
+  }
+  std::vector<std::string> lines(1);
+  for (char c : *text) {
+    if (c == '\n') lines.emplace_back();
+    else if (c != '\r') lines.back() += c;
+  }
+  if (lines.size() < 4)
+    return Status(StatusCode::Corruption, "read", session_record_path(s), 0, "session record cut short");
+  SessionRecord r;
+  if (lines[0] == "loading") r.state = SessionState::Loading;
+  else if (lines[0] == "open") r.state = SessionState::Open;
+  else if (lines[0] == "saving") r.state = SessionState::Saving;
+  else if (lines[0] == "closed") r.state = SessionState::Closed;
+  else return Status(StatusCode::Corruption, "read", session_record_path(s), 0, "unknown session state " + lines[0]);
+  r.cpf = lines[1];
+  r.folder = lines[2];
+  r.atv = lines[3];
+  return std::optional<SessionRecord>(r);
+}
+
+Status write_session_record(Session& s, const SessionRecord& r) {
+  const std::string text =
+      std::string(to_string(r.state)) + "\r\n" + r.cpf + "\r\n" + r.folder + "\r\n" + r.atv + "\r\n";
+  return replace_file(s.os(), found_or(s.os(), session_record_path(s)), text);
+}
+
+const std::vector<int>& session_tables() {
+  static const std::vector<int> tables = [] {
+    std::vector<int> t;
+    for (int n = table::FirstDeclaration; n <= table::LastDeclaration; ++n)
+      if (n != table::CashBook) t.push_back(n);
+    return t;
+  }();
+  return tables;
+}
+
+bool per_activity(int n) { return n >= table::RuralResult && n <= table::RuralCashBook; }
+
+Result<std::unique_ptr<Area>> hold_folder_table(Session& s, int n, std::string_view waiting) {
+  Os& os = s.os();
+  Notices& ui = store_notices(s);
+  const CatalogEntry* e = catalog_entry(n);
+  const std::string base = table_base_path(s, n);
+  if (!file_exists(os, base + ".DBF"))
+    if (Status st = cria(s, n, base); !st.ok()) return st;
+  bool shown = false;
+  for (;;) {
+    auto a = Area::open(os, found_or(os, base + ".DBF"), n == table::Contributors ? Share::Shared : Share::Exclusive,
+                        index_specs(*e, base));
+    if (a.ok() || a.status().code() != StatusCode::Busy) {
+      if (shown) ui.close_kept();
+      return a;
+    }
+    ui.kept(waiting);
+    shown = true;
+    if (ui.escape_within(1000ms)) {
+      ui.close_kept();
+      return a.status();
+    }
+  }
+}
+
+void close_work_copies(Session& s) {
+  WorkAreas& wa = s.part<WorkAreas>();
+  for (int n : session_tables()) (void)wa.close(table::work_copy(n));
+}
+
+Status open_work_copies(Session& s) {
+  for (int n : session_tables()) {
+    const int w = table::work_copy(n);
+    OpenSpec spec = catalog_spec(*catalog_entry(w), table_base_path(s, w), true);
+    if (Status st = abrearq(s, spec); !st.ok()) return st;
+  }
+  return Status();
+}
+
+Status copy_out(Session& s, const std::string& cpf, const std::string& atv) {
+  auto rec = read_session_record(s);
+  if (!rec.ok()) return rec.status();
+  if (*rec && (*rec)->state == SessionState::Saving)
+    return Status(StatusCode::Busy, "load", session_record_path(s), 0,
+                  "a save of CPF " + (*rec)->cpf + " is not completed yet");
+  close_work_copies(s);
+  SessionRecord r{SessionState::Loading, cpf, store_var(s, "LOCARQ"), atv};
+  if (Status st = write_session_record(s, r); !st.ok()) return st;
+  auto gate = hold_folder_table(s, table::Summary, wait_load());
+  if (!gate.ok()) return gate.status();
+  for (int n : session_tables()) {
+    std::unique_ptr<Area> held;
+    Area* from = gate->get();
+    if (n != table::Summary) {
+      auto h = hold_folder_table(s, n, wait_load());
+      if (!h.ok()) return h.status();
+      held = std::move(h).value();
+      from = held.get();
+    }
+    auto rows = rows_of(*from, n, cpf, atv);
+    if (!rows.ok()) return rows.status();
+    auto copy = new_work_copy(s, n);
+    if (!copy.ok()) return copy.status();
+    for (std::uint32_t row : *rows) {
+      if (Status st = from->go_to(row); !st.ok()) return st;
+      if (Status st = append_copy(*from, **copy); !st.ok()) return st;
+    }
+    if (Status st = (*copy)->close(); !st.ok()) return st;
+    if (held)
+      if (Status st = held->close(); !st.ok()) return st;
+  }
+  if (Status st = (*gate)->close(); !st.ok()) return st;
+  if (Status st = open_work_copies(s); !st.ok()) return st;
+  r.state = SessionState::Open;
+  return write_session_record(s, r);
+}
+
+Status write_back(Session& s, const std::string& cpf, const std::string& atv, const WriteBack& how) {
+  if (trim(cpf).empty()) return Status(StatusCode::Invalid, "save", "", 0, "no contributor (blank CPF)");
+  Os& os = s.os();
+  WorkAreas& wa = s.part<WorkAreas>();
+  auto copy = [&](int n) { return wa.area(table::work_copy(n)); };
+  for (int n : session_tables())
+    if (!copy(n)) return Status(StatusCode::Invalid, "save", "", 0, "work copy of table " + std::to_string(n) + " not open");
+  if (Status st = renumber(*copy(table::Assets), "I7_0"); !st.ok()) return st;
+  if (Status st = renumber(*copy(table::Debts), "I8_0"); !st.ok()) return st;
+  // The work copies on the device before the record says "saving": from
+  // then on they are what a redo writes.
+  for (int n : session_tables()) {
+    if (Status st = copy(n)->flush(); !st.ok()) return st;
+    if (Status st = sync_table(os, table_base_path(s, table::work_copy(n)), table::work_copy(n)); !st.ok()) return st;
+  }
+  SessionRecord r{SessionState::Saving, cpf, store_var(s, "LOCARQ"), atv};
+  if (Status st = write_session_record(s, r); !st.ok()) return st;
+
+  auto gate = hold_folder_table(s, table::Summary, wait_save());
+  if (!gate.ok()) return gate.status();
+  // The master row first: a save that cannot write it stops before the rest.
+  {
+    auto master = hold_folder_table(s, table::Contributors, wait_save());
+    if (!master.ok()) return master.status();
+    Area* w = copy(table::Contributors);
+    if (Status st = w->go_top(); !st.ok()) return st;
+    Status st = write_master(s, master->get(), cpf, w->eof() ? nullptr : w, Marker::KeepOthersElseOurs);
+    if (Status c = (*master)->close(); st.ok()) st = c;
+    if (!st.ok()) return st;
+    if (st = sync_table(os, table_base_path(s, table::Contributors), table::Contributors); !st.ok()) return st;
+  }
+  for (int n : session_tables()) {
+    if (n == table::Contributors) continue;
+    if (per_activity(n) && !how.rural) continue;
+    std::unique_ptr<Area> held;
+    Area* to = gate->get();
+    if (n != table::Summary) {
+      auto h = hold_folder_table(s, n, wait_save());
+      if (!h.ok()) return h.status();
+      held = std::move(h).value();
+      to = held.get();
+    }
+    store_notices(s).bottom("Salvando IMP" + nn(n));
+    Status st = replace_rows(s, *to, n, *copy(n), cpf, atv);
+    if (held)
+      if (Status c = held->close(); st.ok()) st = c;
+    if (st.ok()) st = sync_table(os, table_base_path(s, n), n);
+    if (!st.ok()) return st;
+  }
+  store_notices(s).bottom("");
+  Status st = (*gate)->close();
+  if (st.ok()) st = sync_table(os, table_base_path(s, table::Summary), table::Summary);
+  if (!st.ok()) return st;
+  r.state = how.final ? SessionState::Closed : SessionState::Open;
+  if (st = write_session_record(s, r); !st.ok()) return st;
+  // The marker last: nobody copies a half-written contributor unwarned.  (A
+  // crash just before leaves this terminal's own mark, which it knows.)
+  if (how.final) {
+    auto master = hold_folder_table(s, table::Contributors, wait_save());
+    if (!master.ok()) return master.status();
+    st = write_master(s, master->get(), cpf, nullptr, Marker::ClearOurs);
+    if (Status c = (*master)->close(); st.ok()) st = c;
+  }
+  return st;
+}
+
+namespace {
+Status set_mark(Session& s, const std::string& cpf, Marker marker) {
+  auto master = hold_folder_table(s, table::Contributors, wait_load());
+  if (!master.ok()) return master.status();
+  Status st = (*master)->seek(Value(cpf));
+  if (st.ok() && (*master)->found()) st = write_master(s, master->get(), cpf, nullptr, marker);
+  if (Status c = (*master)->close(); st.ok()) st = c;
+  return st;
+}
+}  // namespace
+
+Status mark_open(Session& s, const std::string& cpf) { return set_mark(s, cpf, Marker::KeepOthersElseOurs); }
+Status clear_mark(Session& s, const std::string& cpf) { return set_mark(s, cpf, Marker::ClearOurs); }
+
+Result<OpenMark> open_mark(Session& s, const std::string& cpf) {
+  auto master = hold_folder_table(s, table::Contributors, wait_load());
+  if (!master.ok()) return master.status();
+  OpenMark m;
+  Status st = (*master)->seek(Value(cpf));
+  if (st.ok() && (*master)->found()) m.terminal = text_field(**master, "NUSUAT");
+  if (Status c = (*master)->close(); st.ok()) st = c;
+  if (!st.ok()) return st;
+  if (!m.terminal.empty()) m.running = m.terminal == terminal(s) || terminal_running(s, m.terminal);
+  return m;
+}
+
+Status complete_pending_save(Session& s, void (*announce)(Session&, const std::string& cpf)) {
+  auto rec = read_session_record(s);
+  if (!rec.ok()) return rec.status();
+  if (!*rec || (*rec)->state != SessionState::Saving) return Status();
+  const SessionRecord r = **rec;
+  // Only while the master row still names this terminal (or is not there
+  // yet): otherwise another terminal has saved since, and the files wait.
+  const std::string kept_folder = store_var(s, "LOCARQ");
+  s.vars().set("LOCARQ", Value(r.folder));
+  Status st;
+  {
+    auto master = hold_folder_table(s, table::Contributors, wait_load());
+    if (!master.ok()) st = master.status();
+    else {
+      Area& m = **master;
+      Status sk = m.seek(Value(r.cpf));
+      const bool ours = sk.ok() && (!m.found() || text_field(m, "NUSUAT") == terminal(s));
+      (void)m.close();
+      if (!sk.ok()) st = sk;
+      else if (!ours) st = Status(StatusCode::Busy, "save", r.cpf, 0, "saved since by another terminal");
+    }
+  }
+  if (st.ok()) {
+    if (announce) announce(s, r.cpf);
+    st = open_work_copies(s);
+    if (st.ok()) st = write_back(s, r.cpf, r.atv, WriteBack{.final = true, .rural = true});
+    close_work_copies(s);
+  }
+  s.vars().set("LOCARQ", Value(kept_folder));
+  return st;
+}
+
+}  // namespace kx

@@ -1,0 +1,101 @@
+// A contributor's rows between the folder tables and this terminal's work
+// copies: the copy-out that opens a declaration session and the write-back
+// that saves it.
+//
+// Both hold the folder's table 1 (IMP0113) exclusively from their first
+// folder read or write to their last, so a copy-out never meets half a save
+// and two saves never interleave (the later one wins, whole).  Each folder
+// table is held exclusively while its rows are copied or written (table 9,
+// the contributor master every terminal browses, is read shared and its row
+// updated under its record lock); a table held elsewhere shows the box
+// "Aguardando outro Terminal ..." each second until it is free, and Esc
+// gives up.
+//
+// The session record (TMP_SES + terminal in the work folder, replaced
+// whole) says what the work copies hold: "loading" while a copy-out runs,
+// "open" while the session works on them, "saving" from the moment they are
+// synced for a write-back until its last folder write is on the device,
+// "closed" after a final save.  A write-back is idempotent (the
+// contributor's rows are deleted and the work copy's appended), so a save a
+// crash cut short is done again, whole, from the work copies.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/status.h"
+
+namespace kx {
+
+class Area;
+class Session;
+
+enum class SessionState { Loading, Open, Saving, Closed };
+std::string_view to_string(SessionState s);
+
+struct SessionRecord {
+  SessionState state = SessionState::Closed;
+  std::string cpf;
+  std::string folder;  // the folder of declarations the copies came from (LOCARQ)
+  std::string atv;     // ATV_BRASIL of the rural tables copied
+};
+
+// TMP_SES + NUSU in the work folder (path with extension ".TXT").
+std::string session_record_path(Session& s);
+// The record, or nothing when this terminal never had a session.
+Result<std::optional<SessionRecord>> read_session_record(Session& s);
+Status write_session_record(Session& s, const SessionRecord& r);
+
+// The tables a session copies, in order: 1 to 20 except 13 (the cash book
+// is edited in the folder).
+const std::vector<int>& session_tables();
+// Whether table n holds rows of one rural activity (15-19: CPF + ATV_BRASIL).
+bool per_activity(int n);
+
+// Opens folder table n (exclusively, or shared for table 9) with its
+// indexes, retrying each second with `waiting` shown while another terminal
+// holds it; Esc gives up (Busy).
+Result<std::unique_ptr<Area>> hold_folder_table(Session& s, int n, std::string_view waiting);
+
+// Copies the contributor's rows of every session table into new work copies
+// and opens them in areas 21-40 with their keys.  Refused (Busy) while the
+// session record shows a save not yet completed: its work copies are the
+// only copy of what was typed.
+Status copy_out(Session& s, const std::string& cpf, const std::string& atv);
+// Opens the existing work copies in areas 21-40 (recovery).
+Status open_work_copies(Session& s);
+// Closes areas 21-40.
+void close_work_copies(Session& s);
+
+struct WriteBack {
+  bool final = false;  // the last save of the session: NUSUAT cleared at the very end
+  bool rural = false;  // tables 15-19 written too
+};
+// Writes the work copies back into the folder named by LOCARQ: table 9's
+// row (in place), table 1, then 2-12, 14, (15-19), 20; only rows holding
+// the contributor's CPF.  The caller has put the session's values into work
+// copies 21 and 29.  Assets and debts are renumbered 10, 20, 30 ... in line
+// order in their work copies first.
+Status write_back(Session& s, const std::string& cpf, const std::string& atv, const WriteBack& how);
+
+// The contributor's master row marked as open on this terminal (NUSUAT),
+// or the mark cleared when it is this terminal's (leaving with "Ignore").
+Status mark_open(Session& s, const std::string& cpf);
+Status clear_mark(Session& s, const std::string& cpf);
+// The terminal whose number marks `cpf` ("" none) and whether it runs: a
+// terminal runs while it holds its folder list.
+struct OpenMark {
+  std::string terminal;
+  bool running = false;
+};
+Result<OpenMark> open_mark(Session& s, const std::string& cpf);
+
+// A save the session record shows as cut short is done again from the work
+// copies (into the folder it names); Ok with nothing done when none is
+// pending.  `announce` is told the CPF first.
+Status complete_pending_save(Session& s, void (*announce)(Session&, const std::string& cpf) = nullptr);
+
+}  // namespace kx

@@ -1,0 +1,189 @@
+#include "store/declaration_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "platform/core/text.h"
+#include "platform/os/fault_os.h"
+#include "platform/os/files.h"
+#include "store/catalog_fields.h"
+#include "store/opening.h"
+#include "store/tables.h"
+#include "store/xbase/area.h"
+#include "store/xbase/work_areas.h"
+#include "support/fork.h"
+#include "support/store_fixture.h"
+
+namespace kx {
+namespace {
+
+using testing::StoreFixture;
+
+const std::string kA = "11144477735", kB = "97124171407";
+
+// Appends a row to folder table n.
+void add(StoreFixture& f, int n, std::vector<std::pair<std::string, Value>> values) {
+  auto a = hold_folder_table(f.s(), n, "wait");
+  ASSERT_TRUE(a.ok()) << a.status().message();
+  ASSERT_TRUE((*a)->append_blank().ok());
+  ASSERT_TRUE((*a)->replace(values).ok());
+  (void)(*a)->unlock();
+  ASSERT_TRUE((*a)->close().ok());
+}
+
+// The rows of folder table n as "CPF:field" texts, in record order.
+std::vector<std::string> rows(StoreFixture& f, int n, const std::string& field) {
+  std::vector<std::string> out;
+  auto a = Area::open(f.os, found_or(f.os, table_base_path(f.s(), n) + ".DBF"), Share::Shared, {});
+  if (!a.ok()) return {"unreadable " + a.status().message()};
+  for (Status st = (*a)->go_top(); st.ok() && !(*a)->eof(); st = (*a)->skip()) {
+    const Value v = (*a)->get(field).value();
+    out.push_back(rtrim((*a)->get("CPF")->text()) + ":" + (v.is_text() ? rtrim(v.text()) : v.number().to_string()));
+  }
+  (void)(*a)->close();
+  return out;
+}
+
+std::vector<std::string> of(const std::vector<std::string>& all, const std::string& cpf) {
+  std::vector<std::string> out;
+  for (const auto& r : all)
+    if (r.starts_with(cpf + ":")) out.push_back(r);
+  return out;
+}
+
+// Two contributors with a master row, a summary row, incomes and assets.
+void fill(StoreFixture& f) {
+  for (const std::string& cpf : {kA, kB}) {
+    add(f, table::Contributors, {{"CPF", Value(cpf)}, {"NOMECONTR", Value("Nome " + cpf)}});
+    add(f, table::Summary, {{"CPF", Value(cpf)}});
+    for (int i = 1; i <= 3; ++i)
+      add(f, table::Assets, {{"CPF", Value(cpf)}, {"I7_0", Value(i * 10)}, {"I7_2", Value("bem " + std::to_string(i))}});
+    add(f, table::Incomes, {{"CPF", Value(cpf)}, {"I1_2", Value("Fonte de " + cpf)}});
+  }
+}
+
+// Changes the work copies as an entry session would: assets 5, 7, 12.
+void edit_copies(StoreFixture& f) {
+  Area* assets = f.areas().area(table::work_copy(table::Assets));
+  ASSERT_NE(assets, nullptr);
+  ASSERT_TRUE(assets->zap().ok());
+  for (int line : {12, 5, 7}) {
+    ASSERT_TRUE(assets->append_blank().ok());
+    ASSERT_TRUE(assets->replace({{"CPF", Value(kA)}, {"I7_0", Value(line)}, {"I7_2", Value("novo " + std::to_string(line))}}).ok());
+  }
+  Area* master = f.areas().area(table::work_copy(table::Contributors));
+  ASSERT_TRUE(master->go_top().ok());
+  ASSERT_TRUE(master->replace("NOMECONTR", Value("Nome novo")).ok());
+}
+
+TEST(DeclarationCopy, ACopyOutHoldsOnlyTheContributorsRowsAndTheWriteBackReplacesThem) {
+  StoreFixture f;
+  fill(f);
+  ASSERT_TRUE(copy_out(f.s(), kA, "S").ok());
+  EXPECT_EQ(f.areas().area(table::work_copy(table::Assets))->reccount(), 3u);
+  EXPECT_EQ(f.areas().area(table::work_copy(table::Contributors))->reccount(), 1u);
+  EXPECT_EQ(read_session_record(f.s())->value().state, SessionState::Open);
+  edit_copies(f);
+  ASSERT_TRUE(write_back(f.s(), kA, "S", WriteBack{.final = true}).ok());
+  // Lines 5, 7, 12 are saved as 10, 20, 30 in line order; B is untouched.
+  EXPECT_EQ(of(rows(f, table::Assets, "I7_0"), kA), (std::vector<std::string>{kA + ":10", kA + ":20", kA + ":30"}));
+  EXPECT_EQ(of(rows(f, table::Assets, "I7_2"), kA),
+            (std::vector<std::string>{kA + ":novo 5", kA + ":novo 7", kA + ":novo 12"}));
+  EXPECT_EQ(of(rows(f, table::Assets, "I7_2"), kB),
+            (std::vector<std::string>{kB + ":bem 1", kB + ":bem 2", kB + ":bem 3"}));
+  EXPECT_EQ(of(rows(f, table::Contributors, "NOMECONTR"), kA), (std::vector<std::string>{kA + ":Nome novo"}));
+  EXPECT_EQ(of(rows(f, table::Contributors, "NUSUAT"), kA), (std::vector<std::string>{kA + ":"}));
+  EXPECT_EQ(of(rows(f, table::Incomes, "I1_2"), kA), (std::vector<std::string>{kA + ":Fonte de " + kA}));
+  EXPECT_EQ(read_session_record(f.s())->value().state, SessionState::Closed);
+  // An intermediate save marks the contributor as open here.
+  ASSERT_TRUE(write_back(f.s(), kA, "S", WriteBack{.final = false}).ok());
+  EXPECT_EQ(of(rows(f, table::Contributors, "NUSUAT"), kA), (std::vector<std::string>{kA + ":03"}));
+}
+
+// A crash at any moment of a save, then the next start: every table holds
+// the contributor's rows once (old or new, the same for all), the other
+// contributor's untouched.
+TEST(DeclarationCopy, ASaveCutAtAnyWriteIsCompletedWholeAtTheNextStart) {
+  StoreFixture base;
+  fill(base);
+  (void)base.areas().close_all();
+  std::uint64_t k = 1, done = 0;
+  for (;; k += 3) {
+    SCOPED_TRACE("crash after " + std::to_string(k) + " changes");
+    StoreFixture run;
+    for (const char* dir : {"data", "work", "prog"})
+      std::filesystem::copy(base.dir.file(dir), run.dir.file(dir), std::filesystem::copy_options::recursive |
+                                                                         std::filesystem::copy_options::overwrite_existing);
+    bool crashed = false;
+    {
+      FaultOs faulty(posix_os());
+      StoreFixture crashing(faulty);
+      for (const char* v : {"ARQDEF", "LOCARQ", "LOCTRAB"}) crashing.s().vars().set(v, run.s().vars().get(v));
+      ASSERT_TRUE(copy_out(crashing.s(), kA, "S").ok());
+      ASSERT_TRUE(mark_open(crashing.s(), kA).ok());
+      edit_copies(crashing);
+      faulty.crash_after(k, FaultOs::CrashCount::Mutations);
+      (void)write_back(crashing.s(), kA, "S", WriteBack{.final = true});
+      crashed = faulty.crashed();
+      (void)crashing.areas().close_all();
+    }
+    { Status pending = complete_pending_save(run.s()); ASSERT_TRUE(pending.ok()) << pending.message(); }
+    const auto names = of(rows(run, table::Contributors, "NOMECONTR"), kA);
+    ASSERT_EQ(names.size(), 1u);
+    const bool saved = names[0] == kA + ":Nome novo";
+    const std::vector<std::string> fresh{kA + ":novo 5", kA + ":novo 7", kA + ":novo 12"};
+    const std::vector<std::string> old{kA + ":bem 1", kA + ":bem 2", kA + ":bem 3"};
+    EXPECT_EQ(of(rows(run, table::Assets, "I7_2"), kA), saved ? fresh : old);
+    EXPECT_EQ(of(rows(run, table::Assets, "I7_2"), kB),
+              (std::vector<std::string>{kB + ":bem 1", kB + ":bem 2", kB + ":bem 3"}));
+    EXPECT_EQ(of(rows(run, table::Incomes, "I1_2"), kA).size(), 1u);
+    EXPECT_EQ(of(rows(run, table::Summary, "CPF"), kA).size(), 1u);
+    EXPECT_EQ(of(rows(run, table::Contributors, "CPF"), kB).size(), 1u);
+    if (!crashed) break;  // the whole save ran: every moment was tried
+    ++done;
+  }
+  EXPECT_GT(done, 10u);
+}
+
+TEST(DeclarationCopy, TwoTerminalsSavingOneContributorLeaveOneWholeSet) {
+  StoreFixture f;
+  fill(f);
+  (void)f.areas().close_all();
+  auto terminal = [&](const char* nusu, const char* name) {
+    return testing::run_child([&f, nusu, name] {
+      StoreFixture t;
+      t.set_terminal(nusu);
+      for (const char* v : {"ARQDEF", "LOCARQ"}) t.s().vars().set(v, f.s().vars().get(v));
+      for (int round = 0; round < 5; ++round) {
+        if (!copy_out(t.s(), kA, "S").ok()) return 1;
+        Area* master = t.areas().area(table::work_copy(table::Contributors));
+        if (!master->go_top().ok() || !master->replace("NOMECONTR", Value(name)).ok()) return 2;
+        if (!write_back(t.s(), kA, "S", WriteBack{.final = round == 4}).ok()) return 3;
+      }
+      return 0;
+    });
+  };
+  const pid_t a = terminal("01", "Um"), b = terminal("02", "Dois");
+  EXPECT_EQ(testing::wait_child(a), 0);
+  EXPECT_EQ(testing::wait_child(b), 0);
+  EXPECT_EQ(of(rows(f, table::Contributors, "CPF"), kA).size(), 1u);
+  EXPECT_EQ(of(rows(f, table::Assets, "I7_0"), kA), (std::vector<std::string>{kA + ":10", kA + ":20", kA + ":30"}));
+  EXPECT_EQ(of(rows(f, table::Incomes, "CPF"), kA).size(), 1u);
+  EXPECT_EQ(of(rows(f, table::Assets, "CPF"), kB).size(), 3u);
+}
+
+TEST(DeclarationCopy, APendingSaveWaitsWhileAnotherTerminalHasSavedSince) {
+  StoreFixture f;
+  fill(f);
+  ASSERT_TRUE(copy_out(f.s(), kA, "S").ok());
+  ASSERT_TRUE(write_session_record(f.s(), {SessionState::Saving, kA, f.s().vars().c("LOCARQ"), "S"}).ok());
+  // Loading refuses to replace the copies of a pending save.
+  EXPECT_EQ(copy_out(f.s(), kB, "S").code(), StatusCode::Busy);
+  // The master row no longer names this terminal: its files wait for F4.
+  EXPECT_EQ(complete_pending_save(f.s()).code(), StatusCode::Busy);
+}
+
+}  // namespace
+}  // namespace kx
