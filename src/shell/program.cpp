@@ -11,6 +11,7 @@
 #include "platform/os/os.h"
 #include "platform/ui/ui_hotkeys.h"
 #include "shell/background.h"
+#include "shell/declaration.h"
 #include "shell/cli.h"
 #include "shell/colours.h"
 #include "shell/main_menu.h"
@@ -56,6 +57,7 @@ std::optional<int> start_up(Session& s, std::string_view argument) {
   if (!v.has("NUSU")) declare_program_variables(s);
   install_shell_notices(s);
   register_shell_menu_actions(s);
+  register_declaration_actions(s);
   // 3. Window slots 1-10.
   Windows& w = s.part<Windows>();
   for (int slot = 1; slot <= 10; ++slot) w.define(slot, 48, 112, 7, 0, 0, 24, 79, 0);
@@ -124,6 +126,9 @@ std::optional<int> start_up(Session& s, std::string_view argument) {
   }
   // 19. The current folder in the folder list.
   (void)list_current_folder(s);
+  (void)s.part<WorkAreas>().select(table::FolderList);
+  // A save of this terminal a crash cut short is completed before anything loads.
+  complete_interrupted_save(s);
   (void)s.part<WorkAreas>().select(table::FolderList);
   // 20. Menu positions and working values.
   for (auto name : {"ULTESC", "ULTPOS", "POSVER", "POSHOR", "OPCAO_1"}) v.set(name, Value(1));

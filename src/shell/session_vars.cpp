@@ -1,5 +1,11 @@
 #include "shell/session_vars.h"
 
+#include <string>
+#include <vector>
+
+#include "store/catalog_fields.h"
+#include "store/tables.h"
+
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -216,7 +222,26 @@ constexpr std::string_view kDeclarationNames[] = {
     "NBASEAN2",   "NBASEAN3",   "NBASEAN4",   "NDEDUAN1",   "NDEDUAN2",   "NDEDUAN3",
     "NDEDUAN4",   "NBASEME1",   "NBASEME2",   "NBASEME3",   "NBASEME4",   "NDEDUME1",
     "NDEDUME2",   "NDEDUME3",   "NDEDUME4",   "NVALDEPANO", "NVALDEPEN",  "NVALESCOL",
-    "NVALAPOSE",  "NVALAPOSA",  "NDESCPRAD",  "NMAXINSS",   "TAB_DOLAR",  "DF_PAGTO"};
+    "NVALAPOSE",  "NVALAPOSA",  "NDESCPRAD",  "NMAXINSS",   "TAB_DOLAR",  "DF_PAGTO",   "LRECUPERA"};
+
+// The field-named variables of tables 1 and 9 a session declared (those the
+// program had before stay when it ends).
+struct DeclarationFieldNames {
+  std::vector<std::string> names;
+  // Program variables of another type under a field's name, for the
+  // session's length: their values come back when it ends.
+  std::vector<std::pair<std::string, Value>> shadowed;
+};
+
+Type type_of(char field_type) {
+  switch (field_type) {
+    case 'N': return Type::N;
+    case 'D': return Type::D;
+    case 'L': return Type::L;
+    case 'M': return Type::M;
+    default: return Type::C;
+  }
+}
 
 }  // namespace
 
@@ -237,7 +262,24 @@ void declare_declaration_variables(Session& s) {
                   {"ZOOM_BEM2", false},
                   {"ZOOM_DIV2", false},
                   {"ULTTECLA", 0},
-                  {"SO_MOS", 1}});
+                  {"SO_MOS", 1},
+                  {"LRECUPERA", false}});
+  // One variable per field of the summary (1) and the contributor master (9).
+  auto& fields = s.part<DeclarationFieldNames>();
+  for (int n : {table::Summary, table::Contributors})
+    for (const auto& f : table_decl(n)->fields) {
+      const Type t = type_of(f.type);
+      if (v.has(f.name)) {
+        const Value& now = v.get(f.name);
+        const bool same = now.type() == t || (now.is_text() && (t == Type::C || t == Type::M));
+        if (same) continue;
+        fields.shadowed.emplace_back(f.name, now);
+        v.release(f.name);
+      } else {
+        fields.names.push_back(f.name);
+      }
+      v.declare(f.name, Value::blank(t));
+    }
   // Month label and seven monthly columns, 13 rows (row 13 "Totais").
   v.declare_list("REC_MENSAL", repeat(13 * 8, Value(std::string{})));
 
@@ -259,6 +301,14 @@ void declare_declaration_variables(Session& s) {
 
 void release_declaration_variables(Session& s) {
   for (auto name : kDeclarationNames) s.vars().release(name);
+  auto& fields = s.part<DeclarationFieldNames>();
+  for (const std::string& name : fields.names) s.vars().release(name);
+  for (auto& [name, value] : fields.shadowed) {
+    s.vars().release(name);
+    s.vars().declare(name, value);
+  }
+  fields.names.clear();
+  fields.shadowed.clear();
 }
 
 }  // namespace kx

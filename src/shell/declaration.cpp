@@ -1,0 +1,778 @@
+#include "shell/declaration.h"
+
+#include <algorithm>
+
+#include "platform/core/cp850.h"
+#include "platform/core/session.h"
+#include "platform/core/text.h"
+#include "platform/os/paths.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/ui_field.h"
+#include "platform/ui/ui_hotkeys.h"
+#include "platform/ui/ui_pick_list.h"
+#include "platform/ui/windows.h"
+#include "shell/background.h"
+#include "shell/identifiers.h"
+#include "shell/main_menu.h"
+#include "shell/program.h"
+#include "shell/session_vars.h"
+#include "store/catalog_fields.h"
+#include "store/declaration_copy.h"
+#include "store/folders.h"
+#include "store/lock_waits.h"
+#include "store/notices.h"
+#include "store/opening.h"
+#include "store/tables.h"
+#include "store/xbase/area.h"
+#include "store/xbase/work_areas.h"
+
+namespace kx {
+namespace {
+
+using namespace kx::literals;
+
+constexpr int kSlot = 11;  // the contributor window
+constexpr std::string_view kMenuName = "declaration";
+
+std::string S(std::string_view cp) { return std::string(cp); }
+WorkAreas& areas(Session& s) { return s.part<WorkAreas>(); }
+DeclarationParts* parts_of(Session& s) {
+  return s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr;
+}
+Vars& vars(Session& s) { return s.vars(); }
+std::string text(Session& s, std::string_view name) {
+  return s.vars().has(name) && s.vars().get(name).is_text() ? rtrim(s.vars().get(name).text()) : std::string();
+}
+int number(Session& s, std::string_view name) {
+  if (!s.vars().has(name)) return 0;
+  const Value& v = s.vars().get(name);
+  return v.type() == Type::N ? static_cast<int>(v.number().to_int64()) : 0;
+}
+std::int64_t stamp(Session& s) {
+  return std::int64_t{s.clock().today().day_number()} * 86400 + s.clock().now().seconds;
+}
+
+// ---- Values of tables 1 and 9 ------------------------------------------------
+
+// The variables named as the fields of table `n` take the values of `a`'s
+// current row (blank when it is past the end).
+void load_fields(Session& s, int n, Area& a) {
+  for (const auto& f : table_decl(n)->fields) {
+    if (!a.field_index(f.name)) continue;
+    auto v = a.get(f.name);
+    if (v.ok()) vars(s).set(f.name, std::move(v).value());
+  }
+}
+
+// The session's values of table `n` into its work copy's single row (the
+// contributor's CPF always).
+Status store_fields(Session& s, int n, const std::string& cpf) {
+  Area* a = areas(s).area(table::work_copy(n));
+  if (!a) return Status(StatusCode::Invalid, "save", "", 0, "work copy not open");
+  if (Status st = a->set_order(0); !st.ok()) return st;
+  if (Status st = a->go_top(); !st.ok()) return st;
+  if (a->eof())
+    if (Status st = a->append_blank(); !st.ok()) return st;
+  std::vector<std::pair<std::string, Value>> values;
+  for (const auto& f : table_decl(n)->fields)
+    if (vars(s).has(f.name) && f.name != "CPF") values.emplace_back(f.name, vars(s).get(f.name));
+  values.emplace_back("CPF", Value(cpf));
+  return a->replace(values);
+}
+
+// LIMPVAR: a new contributor's values.
+void limpvar(Session& s, const std::string& cpf) {
+  for (int n : {table::Summary, table::Contributors})
+    for (const auto& f : table_decl(n)->fields)
+      if (vars(s).has(f.name) && f.name != "CPF")
+        vars(s).set(f.name, Value::blank(f.type == 'N'   ? Type::N
+                                          : f.type == 'D' ? Type::D
+                                          : f.type == 'L' ? Type::L
+                                          : f.type == 'M' ? Type::M
+                                                          : Type::C));
+  Vars& v = vars(s);
+  v.set("CPF", Value(cpf));
+  v.set("ESTATUS", Value(2));
+  v.set("CAL_AUTO", Value(1));
+  v.set("SO_SIMPLES", Value("S"));
+  v.set("INDALERTA", Value(10));
+}
+
+// ---- The contributor window --------------------------------------------------
+
+void window_line(Session& s, int row, std::string_view what);
+
+// The contributor window: rows 16-22, its text on rows 17-21 (the CPF is
+// typed on row 18 at column 6).
+void contributor_window(Session& s) {
+  Windows& w = s.part<Windows>();
+  w.define(kSlot, number(s, "COR_TEL1"), number(s, "COR_TEL2"), number(s, "COR_TEL2"), 16, 0, 22, 79, 2);
+  if (!w.is_open(kSlot)) w.open(kSlot);
+  for (int row = 1; row <= 5; ++row) window_line(s, row, "");
+  w.write_at(kSlot, 0, 2, " Contribuinte ");
+  window_line(s, 2, "CPF:");
+  window_line(s, 3, "Nome: " + text(s, "NOMECONTR"));
+  window_line(s, 4, "Pasta: " + text(s, "ROTADOANO"));
+}
+
+void window_line(Session& s, int row, std::string_view what) {
+  Windows& w = s.part<Windows>();
+  if (!w.is_open(kSlot)) return;
+  std::string line(what);
+  line.resize(78, ' ');
+  w.write_at(kSlot, row, 1, line);
+}
+
+// ---- The contributor master --------------------------------------------------
+
+Area* master(Session& s) {
+  if (!areas(s).area(table::Contributors)) (void)abertura(s, table::Contributors);
+  return areas(s).area(table::Contributors);
+}
+
+std::string field_text(Area& a, std::string_view f) {
+  auto v = a.get(f);
+  return v.ok() && v->is_text() ? rtrim(v->text()) : std::string();
+}
+
+void show_master_row(Session& s, Area& a) {
+  vars(s).set("CPF", Value(field_text(a, "CPF")));
+  vars(s).set("NOMECONTR", Value(field_text(a, "NOMECONTR")));
+  window_line(s, 2, "CPF: " + field_text(a, "CPF"));
+  window_line(s, 3, "Nome: " + field_text(a, "NOMECONTR"));
+  window_line(s, 4, "Pasta: " + text(s, "ROTADOANO"));
+}
+
+// The folder `folder` becomes the folder in hand (its folder-list row selected).
+bool select_folder(Session& s, const std::string& folder) {
+  Area* list = areas(s).area(table::FolderList);
+  if (!list) return false;
+  for (Status st = list->go_top(); st.ok() && !list->eof(); st = list->skip())
+    if (same_folder(field_text(*list, "DIRETOR"), folder)) return trocasim(s, 1) && mudadir(s, folder);
+  return false;
+}
+
+// BUSCA_OUTRO: the CPF in the other folders of the list; on a hit that
+// folder is the one in hand, standing on the contributor.
+bool busca_outro(Session& s, const std::string& cpf) {
+  Area* list = areas(s).area(table::FolderList);
+  if (!list) return false;
+  std::vector<std::string> folders;
+  for (Status st = list->go_top(); st.ok() && !list->eof(); st = list->skip())
+    folders.push_back(field_text(*list, "DIRETOR"));
+  const std::string here = text(s, "ROTADOANO");
+  for (const std::string& folder : folders) {
+    if (same_folder(folder, here)) continue;
+    const std::string base = join_path(BAR_FORA(forward_slashes(folder)), declaration_base(table::Contributors));
+    auto t = Area::open(s.os(), found_or(s.os(), base + ".DBF"), Share::Shared,
+                        index_specs(*catalog_entry(table::Contributors), base));
+    if (!t.ok()) continue;
+    const bool hit = (*t)->seek(Value(cpf)).ok() && (*t)->found();
+    (void)(*t)->close();
+    if (hit && select_folder(s, folder)) return true;
+  }
+  return false;
+}
+
+// ---- The CPF prompt ----------------------------------------------------------
+
+enum class Chosen { None, Esc, Existing, New, Recover };
+
+// The pick list of the folder's contributors (F1 name, F2 CPF, F3 status).
+bool contributor_list(Session& s, int order) {
+  Area* a = master(s);
+  if (!a) return false;
+  struct Row {
+    std::string key, cpf, line;
+  };
+  std::vector<Row> rows;
+  (void)a->set_order(0);
+  for (Status st = a->go_top(); st.ok() && !a->eof(); st = a->skip()) {
+    const std::string name = field_text(*a, "NOMECONTR"), cpf = field_text(*a, "CPF");
+    const int status = static_cast<int>(a->get("ESTATUS")->number().to_int64());
+    std::string line = name.substr(0, 40);
+    line.resize(41, ' ');
+    line += trim(CONTAPONTO(cpf)) + "  " + std::to_string(status);
+    rows.push_back({order == 2 ? cpf : order == 3 ? nn(status) + cp850::upper(name) : cp850::upper(name), cpf, line});
+  }
+  (void)a->set_order(2);
+  if (rows.empty()) {
+    mens(s, 1, "Nenhum contribuinte nesta pasta");
+    return false;
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) { return x.key < y.key; });
+  std::vector<std::string> lines;
+  for (const Row& r : rows) lines.push_back(r.line);
+  Windows& w = s.part<Windows>();
+  w.define(12, number(s, "COR_TEL1"), number(s, "COR_TEL2"), number(s, "COR_TEL2"), 3, 6, 15, 73, 2);
+  w.open(12);
+  PickListOptions opts;
+  opts.area = Rect{4, 7, 14, 72};
+  const int chosen = pick_list(console_of(s), lines, opts);
+  w.close(12);
+  if (chosen <= 0) return false;
+  vars(s).set("CPF", Value(rows[static_cast<std::size_t>(chosen - 1)].cpf));
+  return true;
+}
+
+// The name search of an empty CPF: a whole-name match takes it, else the
+// list at the nearest name.
+bool name_search(Session& s) {
+  Vars& v = vars(s);
+  v.declare("NOMEBUSCA", Value(std::string(53, ' ')));
+  std::vector<GetField> fields{var_field(v, "NOMEBUSCA", 19, 7, "@!")};
+  window_line(s, 3, "Nome:");
+  ReadOptions opts;
+  opts.edit_colour = colour_var(s, "COR_GET");
+  opts.shown_colour = colour_var(s, "COR_1_CLI");
+  const bool esc = read_fields(console_of(s), fields, opts).last_key == key::Esc;
+  const std::string typed = trim(v.get("NOMEBUSCA").text());
+  v.release("NOMEBUSCA");
+  if (esc || typed.empty()) return false;
+  Area* a = master(s);
+  if (!a) return false;
+  (void)a->set_order(2);
+  if (a->seek(Value(typed), true).ok() && !a->eof() && cp850::upper(field_text(*a, "NOMECONTR")) == typed) {
+    v.set("CPF", Value(field_text(*a, "CPF")));
+    return true;
+  }
+  return contributor_list(s, 1);
+}
+
+bool recover(Session& s) {
+  auto rec = read_session_record(s);
+  if (!rec.ok() || !*rec || (*rec)->cpf.empty() || (*rec)->state == SessionState::Loading) {
+    mens(s, 3, S("Impossível recuperar o último CPF."_cp));
+    return false;
+  }
+  const SessionRecord r = **rec;
+  // The folder the copies came from is made the folder in hand.
+  if (!same_folder(BAR_FORA(r.folder), BAR_FORA(store_var(s, "LOCARQ"))) &&
+      !select_folder(s, BAR_FORA(forward_slashes(r.folder)))) {
+    mens(s, 3, S("Impossível recuperar o último CPF."_cp));
+    return false;
+  }
+  vars(s).set("CPF", Value(r.cpf));
+  vars(s).set("LRECUPERA", Value(true));
+  return true;
+}
+
+// The open-elsewhere question; false: the user gave up this contributor.
+bool open_elsewhere_ok(Session& s, const std::string& cpf) {
+  auto mark = open_mark(s, cpf);
+  if (!mark.ok() || mark->terminal.empty() || mark->terminal == store_var(s, "NUSU")) return true;
+  std::vector<std::string> lines;
+  if (mark->running) {
+    lines = {S("A declaração desse contribuinte esta aberto no terminal "_cp) + mark->terminal,
+             S("Nessa condição os dados do terminal que salvar por último que"_cp),
+             "prevalecera. Isso pode alterar o feito naquele terminal. Continua?"};
+  } else {
+    lines = {S("A declaração desse contribuinte ficou aberta no terminal "_cp) + mark->terminal,
+             S("que não está em uso (saída anormal)."_cp), "Continua?"};
+  }
+  return avisosn(s, lines, 2).text() == "S";
+}
+
+Chosen get_codigo(Session& s) {
+  Vars& v = vars(s);
+  for (;;) {
+    Area* a = master(s);
+    HotKeys& hot = s.part<HotKeys>();
+    int pressed = 0;
+    auto scope = hot.push("cpf prompt");
+    for (int k : {key::F1, key::F2, key::F3, key::F4, key::F5, key::F6, key::F7, key::F8, key::F11})
+      scope.bind(k, [&pressed, k](HotKeyContext& c) {
+        pressed = k;
+        c.end_read = true;
+      });
+    std::vector<GetField> fields{var_field(v, "CPF", 18, 6, "@r 999.999.999-99")};
+    ReadOptions opts;
+    opts.edit_colour = colour_var(s, "COR_GET");
+    opts.shown_colour = colour_var(s, "COR_1_CLI");
+    opts.hot_keys = &hot;
+    const ReadResult r = read_fields(console_of(s), fields, opts);
+    if (pressed == 0 && r.last_key == key::Esc) return Chosen::Esc;
+    if (pressed == key::F4) {
+      if (recover(s)) return Chosen::Recover;
+      continue;
+    }
+    if (pressed == key::F1 || pressed == key::F2 || pressed == key::F3) {
+      if (!contributor_list(s, pressed == key::F1 ? 1 : pressed == key::F2 ? 2 : 3)) continue;
+    } else if (pressed != 0) {
+      mens(s, 15, not_available_text());
+      continue;
+    } else if ((r.last_key == key::PgDn || r.last_key == key::PgUp) && a) {
+      (void)a->set_order(2);
+      if (a->eof()) (void)a->go_top();
+      (void)a->skip(r.last_key == key::PgDn ? 1 : -1);
+      if (a->eof()) (void)a->go_bottom();
+      if (a->bof()) (void)a->go_top();
+      if (!a->eof()) show_master_row(s, *a);
+      continue;
+    }
+    std::string cpf = trim(v.get("CPF").text());
+    if (cpf.empty()) {
+      // An empty CPF opens the search by name; choosing nobody asks again.
+      if (!name_search(s)) continue;
+      cpf = trim(v.get("CPF").text());
+    }
+    if (!VAL_CPF(s, cpf, true)) continue;
+    v.set("CPF", Value(cpf));
+    a = master(s);
+    (void)a->set_order(1);
+    const bool here = a && a->seek(Value(cpf)).ok() && a->found();
+    (void)a->set_order(2);
+    if (here || busca_outro(s, cpf)) {
+      a = master(s);
+      (void)a->set_order(1);
+      (void)a->seek(Value(cpf));
+      (void)a->set_order(2);
+      show_master_row(s, *a);
+      if (!open_elsewhere_ok(s, cpf)) continue;
+      return Chosen::Existing;
+    }
+    if (avisosn(s, {S(" Esse Contribuinte não está cadastrado  "_cp), "em nenhuma das Pastas indicadas. Inclui?"}, 2)
+            .text() == "S") {
+      vars(s).set("PVEZ", Value(true));
+      return Chosen::New;
+    }
+  }
+}
+
+// ---- Loading ------------------------------------------------------------------
+
+bool inic_var(Session& s, Chosen how) {
+  Vars& v = vars(s);
+  const std::string cpf = trim(v.get("CPF").text());
+  v.set("INI_DECLA", Value(stamp(s)));
+  v.set("SEM_SALV", Value(stamp(s)));
+  contributor_window(s);
+  window_line(s, 2, "CPF: " + trim(CONTAPONTO(cpf)));
+  Status st;
+  if (how == Chosen::Recover) {
+    window_line(s, 5, "Recuperando os dados...");
+    st = open_work_copies(s);
+  } else {
+    Area* a = master(s);
+    if (a && how == Chosen::Existing) load_fields(s, table::Contributors, *a);
+    window_line(s, 5, how == Chosen::New ? "Criando os dados..." : "Reprocessando os dados...");
+    st = copy_out(s, cpf, text(s, "ATV_BRASIL").empty() ? "S" : text(s, "ATV_BRASIL"));
+  }
+  if (!st.ok()) {
+    report_status(s, st);
+    return false;
+  }
+  if (how == Chosen::New) {
+    limpvar(s, cpf);
+  } else {
+    for (int n : {table::Contributors, table::Summary}) {
+      Area* w = areas(s).area(table::work_copy(n));
+      if (w && w->go_top().ok() && !w->eof()) load_fields(s, n, *w);
+    }
+  }
+  v.set("CPF", Value(cpf));  // a copy never changes the contributor
+  if (DeclarationParts* parts = parts_of(s); parts && parts->calc) parts->calc(s, 7, 0);
+  if (Status m = mark_open(s, cpf); !m.ok()) report_status(s, m);
+  return true;
+}
+
+// ---- Saving -------------------------------------------------------------------
+
+bool locked_status(Session& s) {
+  const int lock = number(s, "STATRAVA");
+  return lock != 0 && number(s, "ESTATUS") == lock;
+}
+
+// VETEMPO: the time spent so far banked into TEM_USO (never a second twice,
+// across midnight too, at most 999999).
+void vetempo(Session& s) {
+  Vars& v = vars(s);
+  const std::int64_t now = stamp(s);
+  const std::int64_t start = v.get("INI_DECLA").number().to_int64();
+  if (!v.get("SEMHORA").logical() && now > start) {
+    const std::int64_t total = std::min<std::int64_t>(999999, number(s, "TEM_USO") + (now - start));
+    v.set("TEM_USO", Value(total));
+  }
+  v.set("INI_DECLA", Value(now));
+}
+
+void log_usage(Session& s, std::int64_t began) {
+  if (!report_status(s, abertura(s, table::UsageLog))) return;
+  Area* a = areas(s).area(table::UsageLog);
+  if (a && add_rec_in(s, a, 5)) {
+    auto clock_text = [](std::int64_t t) { return TimeOfDay{static_cast<int>(t % 86400)}.hhmmss(); };
+    const std::int64_t now = stamp(s);
+    (void)a->replace({{"NOMEAG", Value(text(s, "NOMEAG"))},
+                      {"CPF", Value(text(s, "CPF"))},
+                      {"NOMECONTR", Value(text(s, "NOMECONTR"))},
+                      {"DATAUSO", Value(s.clock().today())},
+                      {"INIUSO", Value(clock_text(began))},
+                      {"FIMUSO", Value(clock_text(now))},
+                      {"TEMUSO", Value(clock_text(std::min<std::int64_t>(now - began, 86399)))}});
+    (void)a->unlock();
+  }
+  (void)areas(s).close(table::UsageLog);
+}
+
+// SALVATUDO: the values into the work copies, then the write-back.
+bool salvatudo(Session& s, bool final, std::int64_t began) {
+  const std::string cpf = text(s, "CPF");
+  if (cpf.empty()) return false;
+  if (final) window_line(s, 5, S("Salvando as informações"_cp));
+  else mens(s, 3, S("Salvando as informações"_cp));
+  vetempo(s);
+  if (DeclarationParts* parts = parts_of(s); parts && parts->calc) parts->calc(s, 7, 0);
+  // Kept within their fields.
+  Vars& v = vars(s);
+  if (v.has("INDGAS")) {
+    Decimal g = v.get("INDGAS").number();
+    if (g > Decimal(999)) g = Decimal(999);
+    if (g < Decimal::of(-9999, 2)) g = Decimal::of(-9999, 2);
+    v.set("INDGAS", Value(g));
+  }
+  if (v.has("SALDO") && v.get("SALDO").number() < Decimal::of(-9999999999, 2))
+    v.set("SALDO", Value(Decimal::of(-9999999999, 2)));
+  Status st = store_fields(s, table::Contributors, cpf);
+  if (st.ok()) st = store_fields(s, table::Summary, cpf);
+  if (st.ok())
+    st = write_back(s, cpf, text(s, "ATV_BRASIL").empty() ? "S" : text(s, "ATV_BRASIL"),
+                    WriteBack{.final = final, .rural = text(s, "TEMRURAL") == "S"});
+  if (!final) close_kept_window(s);
+  if (!st.ok()) {
+    // Nothing is lost: the declaration stays open and its copies hold it.
+    report_status(s, st);
+    return false;
+  }
+  v.set("SEM_SALV", Value(stamp(s)));
+  if (final) {
+    log_usage(s, began);
+    close_work_copies(s);
+  }
+  return true;
+}
+
+// SAL_DEC: an intermediate save, on request or by the timer.
+void sal_dec(Session& s, std::int64_t began) {
+  if (locked_status(s)) {
+    mens(s, 1, S("Declaração com Status de proteção contra alteração.Logo não é permitido salvar qualquer modificação!"_cp));
+    return;
+  }
+  if (number(s, "TEMP_SAL") != 99) (void)salvatudo(s, false, began);
+}
+
+// ---- Screens and the menu ---------------------------------------------------------
+
+bool has_dependents(Session& s) {
+  Area* a = areas(s).area(table::work_copy(table::Dependents));
+  if (!a) return false;
+  for (Status st = a->go_top(); st.ok() && !a->eof(); st = a->skip())
+    if (a->get("CODIDEPEN")->number() < Decimal(98)) return true;
+  return false;
+}
+
+bool rural(Session& s) { return text(s, "TEMRURAL") == "S"; }
+
+// GIRO: the screens from `screen` until Esc brings the menu back.
+void giro(Session& s, int screen, std::int64_t began) {
+  DeclarationParts* parts = parts_of(s);
+  Vars& v = vars(s);
+  const int highest = rural(s) ? 17 : 11;
+  for (;;) {
+    if (screen > highest && screen != 22 && screen != 23) screen = v.get("TELANT").number().to_int64() > 0
+                                                                       ? static_cast<int>(v.get("TELANT").number().to_int64())
+                                                                       : 1;
+    v.set("TELA", Value(screen));
+    if (!parts || !parts->screen) {
+      mens(s, 15, not_available_text());
+      return;
+    }
+    s.part<Windows>().write_at(0, 0, 0, "");
+    const int last = parts->screen(s, screen);
+    v.set("ULTTECLA", Value(last));
+    // Automatic saving.
+    const int minutes = number(s, "TEMP_SAL");
+    if (minutes >= 1 && minutes <= 98 && stamp(s) - v.get("SEM_SALV").number().to_int64() >= minutes * 60)
+      sal_dec(s, began);
+    v.set("TELANT", Value(screen));
+    const bool fresh = v.get("PVEZ").logical() && screen == 6;
+    switch (last) {
+      case key::Esc: return;
+      case key::PgUp:
+      case key::ShiftTab:
+        screen = screen == 22 || screen == 23 ? 5 : screen == 10 ? 7 : screen == 11 ? 10 : screen == 8 || screen == 9 ? 7
+                 : screen > 1 ? screen - 1 : 1;
+        break;
+      case key::Tab:
+        if (fresh) { screen = 1; v.set("PVEZ", Value(false)); }
+        else if (screen == 7) screen = 10;
+        else if (screen == 10) screen = 11;
+        else if (screen == highest) screen = highest == 17 ? 12 : 1;
+        else if (screen == 8 || screen == 9) screen = 7;
+        else if (screen == 22 || screen == 23) screen = 4;
+        else ++screen;
+        break;
+      default:
+        if (fresh) { screen = 1; v.set("PVEZ", Value(false)); }
+        else if (screen < 7 || screen > 10) screen = screen == 12 && !rural(s) ? 10 : screen + 1;
+        else screen = 10;
+        break;
+    }
+  }
+}
+
+// MENU2SELECT: the item's condition, then its screen.  True: leave the menu.
+bool menu2select(Session& s, int id, std::int64_t began) {
+  Vars& v = vars(s);
+  v.set("OPCIR_1", Value(id));
+  v.set("NPOSMENU", Value(id >= 100 ? 10 : id / 10));
+  auto refuse = [&](std::vector<std::string> lines) {
+    if (lines.size() == 1) mens(s, 1, lines[0]);
+    else (void)avisosn(s, lines, 0);
+    return false;
+  };
+  const bool deps = has_dependents(s);
+  const bool final_estate = text(s, "DECFINAL") == "S";
+  const std::string no_deps = S("Sem dependentes para usar essa opção"_cp);
+  if (id == 17 || id == 100) {
+    if (locked_status(s)) {
+      mens(s, 1, S("Declaração com Status de proteção contra alteração.Logo não é permitido salvar qualquer modificação!"_cp));
+      v.set("INI", Value("I"));
+      return true;
+    }
+    if (id == 100) {
+      v.set("INI", Value("S"));
+      return true;
+    }
+    const std::string answer =
+        avisosn(s, {S(" Termina  a  Declaração ?"_cp), "Sim, salve tudo        ", S("Não, volte p/declaração."_cp),
+                    S("Ignore as alterações    "_cp)},
+                3)
+            .text();
+    v.set("INI", Value(answer.empty() ? "N" : answer));
+    return answer == "S" || answer == "I";
+  }
+  if (id >= 91 && id <= 96 && !rural(s))
+    return refuse({S("Esse contribuinte não esta selecionado que tenha necessidade da Atividade Rural. Se for o caso va na tela de identificação e marque essa condição"_cp)});
+  int screen = 0;
+  switch (id) {
+    case 11: case 13: screen = 1; break;
+    case 12: case 14: if (!deps) return refuse({no_deps}); screen = 1; break;
+    case 21: screen = 2; break;
+    case 22: if (!deps) return refuse({no_deps}); screen = 2; break;
+    case 31: case 32: screen = 3; break;
+    case 41: case 42: case 43: screen = 4; break;
+    case 44:
+      if (text(s, "SO_SIMPLES") == "S") return refuse({S("Para fazer doação direta na declaração só na Completa."_cp)});
+      screen = 4;
+      break;
+    case 45:
+      if (!final_estate) return refuse({S("Herdeiros só em declaração final de espólio"_cp)});
+      screen = 4;
+      break;
+    case 51: screen = 5; break;
+    case 52: case 53: screen = 23; break;
+    case 54: case 55: screen = 22; break;
+    case 56:
+      if (final_estate) {
+        (void)avisosn(s, {S("Essa declaração está marcada como uma  "_cp), S("Declaração final de espólio e não pode"_cp),
+                          "ter mais os rendimentos do conjugue"}, 0);
+        for (auto f : {"I9_4", "I9_5"}) if (v.has(f)) v.set(f, Value("N"));
+        for (auto f : {"I13_1C", "I13_2C", "I13_3C", "I13_4C", "I13_5C"}) if (v.has(f)) v.set(f, Value(0));
+      }
+      screen = 5;
+      break;
+    case 57:
+      if (text(s, "DECSAIDA") == "S")
+        return refuse({S("Essa declaração está marcada como uma  "_cp), S("Declaração de saída definitiva do país "_cp),
+                       S(" e não pode ser portanto ser uma de Espólio"_cp)});
+      screen = 5;
+      break;
+    case 58:
+      if (final_estate)
+        return refuse({S("Essa declaração está marcada como uma  "_cp), S("Declaração final de espólio "_cp),
+                       S(" e não pode ser portanto ser uma de Saída"_cp)});
+      screen = 5;
+      break;
+    case 61: screen = 6; break;
+    case 62: screen = 11; break;
+    case 71: screen = 7; break;
+    case 72: screen = 10; break;
+    case 81: case 82: case 83: v.set("TIPO_BEM", Value(id - 80)); screen = 8; break;
+    case 84: case 85: case 86: case 87: case 88: case 89:
+      v.set("TIPO_BEM", Value(4));
+      v.set("DAY_TRADE", Value(std::to_string(id <= 86 ? id - 83 : id - 86)));
+      screen = 9;
+      break;
+    case 91: screen = 12; break;
+    case 92:
+      if (text(s, "ATV_BRASIL") == "N")
+        (void)avisosn(s, {"As receitas e despesas da atividade no exterior", S("são lançadas junto ao imóvel pelo total."_cp)}, 0);
+      screen = 13;
+      break;
+    case 93: case 94: case 95: case 96: screen = id - 79; break;
+    default: return false;
+  }
+  giro(s, screen, began);
+  return false;
+}
+
+}  // namespace
+
+const MenuDecl& declaration_menu_decl(bool with_dependents) {
+  auto build = [](bool deps) {
+    MenuDecl m;
+    m.name = kMenuName;
+    m.pulldowns = {
+        {"P.&Jur ",
+         {{.id = 11, .caption = "Rendimento do Titular   ", .help = "Rendimentos do titular recebidos de Pessoa Jurídica"_cp, .shortcut = key::F1},
+          {.id = 12, .caption = "Rendimento do &Dependente", .help = "Rendimentos dos dependentes recebidos de Pessoa Jurídica"_cp},
+          {.id = 13, .caption = "&Acumulado  do Titular    ", .help = "(RRA) Rendimentos Tributáveis recebidos acumuladamente pelo titular"_cp},
+          {.id = 14, .caption = "A&cumulado  do Dependente ", .help = "(RRA) Rendimentos Tributáveis recebidos acumuladamente pelo Dependente"_cp},
+          {.id = 0},
+          {.id = 17, .caption = "&Fim da Declaração"_cp, .help = "Encera os lançamentos salvando dados"_cp, .shortcut = key::alt_letter('F')}}},
+        {"P.&Fis",
+         {{.id = 21, .caption = "Rendimento do &Titular   ", .help = "Rendimentos do titular recebidos de Pessoa Física"_cp, .shortcut = key::F2},
+          {.id = 22, .caption = "Rendimento do &Dependente", .help = "Rendimentos dos dependentes recebidos de Pessoa Física"_cp}}},
+        {"Is&entos",
+         {{.id = 31, .caption = "Rendimentos &Isentos e não tributáveis"_cp, .help = "Rendimentos Isentos e não tributáveis"_cp, .shortcut = key::F3},
+          {.id = 32, .caption = "Rendimentos de &Tributação exclusiva"_cp, .help = "Rendimentos Sujeitos a tributação exclusiva na fonte"_cp}}},
+        {"De&pendente",
+         {{.id = 41, .caption = "De&pendentes     ", .help = "Relação dos dependentes"_cp, .shortcut = key::F4},
+          {.id = 42, .caption = "&Alimentandos    ", .help = "Relação dos alimentandos que recebem pensão alimentícia"_cp},
+          {.id = 43, .caption = "&Pagamentos e doações"_cp, .help = "Relação dos Pagamentos e doações efetuadas"_cp},
+          {.id = 44, .caption = "&Doações diretas"_cp, .help = "Doações para Estatuto da Criança diretas na declaração"_cp},
+          {.id = 45, .caption = "&Herdeiros/Meeiro", .help = "Relação dos herdeiros em uma declaração final"_cp}}},
+        {"Be&ns",
+         {{.id = 51, .caption = "&Decl. Bens e dívidas   "_cp, .help = "Declaração dos Bens e das dívidas"_cp, .shortcut = key::F5},
+          {.id = 52, .caption = "Só a Declar. de &Bens   "_cp, .help = "Somente a Declaração dos Bens"_cp},
+          {.id = 53, .caption = "Só a Declar. de Dí&vidas"_cp, .help = "Somente a Declaração das dívidas e ônus"_cp},
+          {.id = 54, .caption = "&Zoom Declar. de Bens   ", .help = "Somente a Declaração dos Bens"_cp},
+          {.id = 55, .caption = "Z&oom Declar. de Dívidas"_cp, .help = "Somente a Declaração das dívidas e ônus"_cp},
+          {.id = 0},
+          {.id = 56, .caption = "&Informação do Cônjugue"_cp, .help = "Informações do conjuge"_cp},
+          {.id = 57, .caption = "&Espólio"_cp, .help = "Informações do espólio"_cp},
+          {.id = 58, .caption = "&Saída definitiva"_cp, .help = "Informações para saída definitiva"_cp}}},
+        {"I&dentif.",
+         {{.id = 61, .caption = "&Identificação"_cp, .help = "Identificação"_cp, .shortcut = key::F6},
+          {.id = 62, .caption = "&Notas e Obsv.", .help = "Anotações e observações"_cp, .shortcut = key::F11}}},
+        {"&Cálculo"_cp,
+         {{.id = 71, .caption = "&Cálculo"_cp, .help = "Cálculo do Imposto"_cp, .shortcut = key::F7},
+          {.id = 72, .caption = "&Balanco", .help = "Balanço da declaração"_cp, .shortcut = key::F10}}},
+        {"&Ganhos", {}},
+        {"&Rural",
+         {{.id = 91, .caption = "&Identificação"_cp, .help = "Identificação da Atividade e do imóvel"_cp, .shortcut = key::F12},
+          {.id = 92, .caption = "&Receita e Despesas", .help = "Lançamento das Receitas e Despesas "_cp},
+          {.id = 93, .caption = "&Apuração"_cp, .help = "Apuração do Resultado Tributável"_cp},
+          {.id = 94, .caption = "&Mov. Rebanho", .help = "Movimentação do Rebanho"_cp},
+          {.id = 95, .caption = "&Bens Rural", .help = "Bens da Atividade Rural"_cp},
+          {.id = 96, .caption = "&Dívidas Rural"_cp, .help = "Dívidas vinculadas a Atividade rural"_cp}}},
+        {"S&ai", {{.id = 100, .caption = "Sai", .help = "Sai da declaração"_cp, .shortcut = key::alt_letter('T')}}},
+    };
+    auto& gains = m.pulldowns[7].items;
+    const std::string_view h1 = "Ganhos ou perdas na renda variável em Operação comum"_cp;
+    const std::string_view h2 = "Ganhos ou perdas na renda variável em operação Day Trade"_cp;
+    const std::string_view h3 = "Ganhos ou perdas em fundo de investimento imobiliário"_cp;
+    gains = {{.id = 81, .caption = "G.Cap.Bens &Imóveis   "_cp, .help = "Ganho de capital na venda de bens imóveis"_cp, .shortcut = key::F8},
+             {.id = 82, .caption = "G.Cap.Bens &Móveis    "_cp, .help = "Ganho de capital na venda de bens móveis"_cp},
+             {.id = 83, .caption = "G.Cap.Part.&Societária"_cp, .help = "Ganho de capital na venda de Participação Societária"_cp},
+             {.id = 0}};
+    if (!deps) {
+      gains.push_back({.id = 84, .caption = "R.Variavel &Op.Comum  ", .help = h1, .shortcut = key::F9});
+      gains.push_back({.id = 85, .caption = "R.Variavel &Day-Trade ", .help = h2});
+      gains.push_back({.id = 86, .caption = "&Fundo Investimento   ", .help = h3});
+    } else {
+      gains.push_back({.id = 84, .caption = "RVar. &Op.Comum  Titular", .help = h1, .shortcut = key::F9});
+      gains.push_back({.id = 85, .caption = "RVar. &Day-Trade Titular", .help = h2});
+      gains.push_back({.id = 86, .caption = "&F.Investimento  Titular", .help = h3});
+      gains.push_back({.id = 0});
+      gains.push_back({.id = 87, .caption = "RVar. &Op.Comum  Dependente", .help = h1, .shortcut = key::F9});
+      gains.push_back({.id = 88, .caption = "RVar. &Day-Trade Dependente", .help = h2});
+      gains.push_back({.id = 89, .caption = "&F.Investimento  Dependente", .help = h3});
+    }
+    return m;
+  };
+  static const MenuDecl without = build(false), with = build(true);
+  return with_dependents ? with : without;
+}
+
+void complete_interrupted_save(Session& s) {
+  Status st = complete_pending_save(s, [](Session& x, const std::string& cpf) {
+    mens(x, 3, S("Concluindo a gravação interrompida do CPF "_cp) + cpf + "...");
+  });
+  close_kept_window(s);
+  if (!st.ok() && st.code() != StatusCode::Busy) report_status(s, st);
+}
+
+MenuOutcome declara(Session& s) {
+  Vars& v = vars(s);
+  close_work_copies(s);
+  declare_declaration_variables(s);
+  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, Value>>{
+           {"SO_SIMPLES", Value("S")}, {"CAL_AUTO", Value(1)}, {"INDALERTA", Value(10)}, {"USAPADRAO", Value("S")},
+           {"DECJUDI", Value("S")}, {"DAY_TRADE", Value("1")}, {"BEM_NRO", Value(1)}, {"RVAR_NRO", Value(1)},
+           {"TIPO_BEM", Value(1)}})
+    if (v.has(name)) v.set(name, value);
+  v.set("CPF", Value(text(s, "ULT_CPF")));
+  complete_interrupted_save(s);
+  for (;;) {
+    contributor_window(s);
+    (void)master(s);
+    v.set("TEM_USO", Value(0));
+    v.set("LRECUPERA", Value(false));
+    store_notices(s).bottom("F1 Nome F2 CPF F3 Stat F4 Recu F5 Cor.IR F6 Detal F7 Pasta F8 TLM F11 Pendência"_cp);
+    const Chosen chosen = get_codigo(s);
+    store_notices(s).bottom("");
+    if (chosen == Chosen::Esc || chosen == Chosen::None) break;
+    v.set("ULT_CPF", Value(text(s, "CPF")));
+    const std::int64_t began = stamp(s);
+    if (!inic_var(s, chosen)) continue;
+    // The declaration's menu until a leave answer.
+    v.set("INI", Value("N"));
+    MenuBar bar = build_menu_bar(s, declaration_menu_decl(has_dependents(s)), MenuColours::from_spec(text(s, "CORMENU")));
+    MenuPosition pos{chosen == Chosen::New ? 6 : 1, 1};
+    HotKeys& hot = s.part<HotKeys>();
+    auto keys = hot.push("declaration");
+    keys.bind(key::alt_letter('W'), [&s, began](HotKeyContext&) { sal_dec(s, began); });
+    keys.bind(key::alt_letter('Q'), [&s](HotKeyContext& c) {
+      c.console.screen().write(0, 0, std::string(80, ' '), Attr{0x70});
+      c.console.screen().write(0, 1, trim(CONTAPONTO(text(s, "CPF"))) + "  " + text(s, "NOMECONTR"), Attr{0x70});
+    });
+    while (text(s, "INI") == "N") {
+      const int id = bar.run(console_of(s), pos, &hot);
+      if (id == 0) continue;  // Esc stays in the declaration's menu
+      if (menu2select(s, id, began)) break;
+    }
+    console_of(s).screen().write(0, 0, std::string(80, ' '), Attr{0x07});
+    s.part<Windows>().close(kSlot);
+    draw_background(s);
+    const std::string ini = text(s, "INI");
+    if (ini == "I") {
+      (void)clear_mark(s, text(s, "CPF"));
+      close_work_copies(s);
+      break;
+    }
+    if (ini == "S" && !salvatudo(s, true, began)) {
+      // The save could not finish: the declaration stays open, its copies hold it.
+      continue;
+    }
+  }
+  // End: the contributor shown gets ORDEM 0.
+  if (Area* a = master(s); a && !text(s, "CPF").empty()) {
+    (void)a->set_order(1);
+    if (a->seek(Value(text(s, "CPF"))).ok() && a->found() && rec_lock_in(s, a, 5)) {
+      (void)a->replace("ORDEM", Value(0));
+      (void)a->unlock();
+    }
+    (void)a->set_order(2);
+  }
+  s.part<Windows>().close(kSlot);
+  store_notices(s).bottom("");
+  release_declaration_variables(s);
+  return MenuOutcome::Done;
+}
+
+void register_declaration_actions(Session& s) { s.part<MenuActions>().add(kMainMenu, 11, declara); }
+
+}  // namespace kx

@@ -1,0 +1,43 @@
+// The declaration session (DECLARA): the CPF prompt, the loading of the
+// contributor into the terminal's work copies, the declaration's own menu
+// and the navigation between its screens, the leave question and the save.
+//
+// The screens, the computation and the other later pieces are reached
+// through `DeclarationParts`, a session part the subsystems that own them
+// fill; one not there shows the "not yet available" box and the session
+// goes on as if it had been left with Esc (a missing computation leaves the
+// values as loaded).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "shell/menu_registry.h"
+
+namespace kx {
+
+class Session;
+
+struct DeclarationParts {
+  // GTELA: draws and reads screen `screen` of the declaration; returns the
+  // key that ended it (ULTTECLA).
+  std::function<int(Session&, int screen)> screen;
+  // CALC(what, show): the computation (what 7 is the whole summary).
+  std::function<void(Session&, int what, int show)> calc;
+};
+
+// The declaration's own menu as data (pull-downs 1-10; items 84-89 as the
+// contributor has dependents or not).
+const MenuDecl& declaration_menu_decl(bool with_dependents);
+
+// DECLARA for the main-menu item in OPCAO_1 (11: the declaration).
+MenuOutcome declara(Session& s);
+
+// The pending save of an earlier run completed (at start-up): the notice
+// "Concluindo a gravação interrompida do CPF ..." while it runs.
+void complete_interrupted_save(Session& s);
+
+// Registers item 11 of the main menu.
+void register_declaration_actions(Session& s);
+
+}  // namespace kx
