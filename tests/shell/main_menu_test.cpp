@@ -214,7 +214,7 @@ TEST(MainMenu, AutomaticSendingCaptionsAndItemsNotYetAvailable) {
   EXPECT_TRUE(run.told("Preencha abaixo em Pasta do IRPF a pasta do programa da receita"));
   EXPECT_FALSE(run.told(not_available_text()));
 
-  for (int id : {11, 14, 16, 25, 33, 51, 71}) {
+  for (int id : {14, 16, 25, 33, 51, 71}) {
     run.con().log().clear();
     run.keys().key(key::Enter);
     EXPECT_FALSE(menu_select(run.s(), id));
@@ -254,7 +254,7 @@ TEST(MainMenu, EveryItemRunsItsRegisteredActionOrTheNotYetAvailableBox) {
       EXPECT_NE(run.s().part<WorkAreas>().area(table::Contributors), nullptr) << c.id;
       EXPECT_EQ(run.s().part<WorkAreas>().area(table::Office), nullptr) << c.id;
     }
-  EXPECT_EQ(registered, (std::set<int>{18, 24, 29, 35, 61, 62, 66, 77, 78, 91}));
+  EXPECT_EQ(registered, (std::set<int>{11, 18, 24, 29, 35, 61, 62, 66, 77, 78, 91}));
 }
 
 // An action registered by a later subsystem replaces the box and runs

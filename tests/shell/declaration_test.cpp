@@ -1,0 +1,151 @@
+// The declaration session driven by keys: the CPF prompt, the declaration's
+// menu and its screens (a recording stand-in for the screens), leaving and
+// saving, the clock.
+#include "shell/declaration.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/term/keys.h"
+#include "shell/program.h"
+#include "shell/startup.h"
+#include "store/declaration_copy.h"
+#include "store/opening.h"
+#include "store/tables.h"
+#include "store/xbase/area.h"
+#include "store/xbase/work_areas.h"
+#include "support/program_fixture.h"
+
+namespace kx {
+namespace {
+
+using namespace kx::literals;
+using test::ProgramRun;
+using test::row_field;
+
+std::string S(std::string_view cp) { return std::string(cp); }
+
+const std::string kCpf = "11144477735";
+
+struct Session11 : ProgramRun {
+  std::vector<int> screens;     // the screens shown, in order
+  std::vector<int> ends;        // the key each screen ends with; Esc after them
+  std::function<void(int)> on_screen;
+  Session11() {
+    EXPECT_EQ(start_up(s(), ""), std::nullopt) << log_text();
+    s().part<DeclarationParts>().screen = [this](Session&, int screen) {
+      screens.push_back(screen);
+      if (on_screen) on_screen(screen);
+      if (screens.size() <= ends.size()) return ends[screens.size() - 1];
+      return key::Esc;
+    };
+  }
+  // Runs item 11; a failure names what was shown.
+  void run() {
+    try {
+      (void)menu_select(s(), 11);
+    } catch (const KeysExhausted&) {
+      ADD_FAILURE() << log_text();
+    }
+  }
+  Value master(std::string_view field) { return row_field(dir.file("IMP0913.DBF"), kCpf, field); }
+};
+
+TEST(Declaration, ANewContributorStartsOnTheIdentificationAndTabGoesToScreenOneOnce) {
+  Session11 t;
+  t.ends = {key::Tab, key::Tab};
+  // -36 is refused with the right digits; -35 is new: included.
+  t.keys().text("11144477736").key(key::Enter);  // a full field ends the read
+  t.keys().text(kCpf).key('S');
+  // The menu opens on "Identificação": Enter shows screen 6; Tab 1, Tab 2, Esc.
+  t.keys().key(key::Enter);
+  // Alt+F, "Sim": saved; Esc at the prompt ends.
+  t.keys().key(key::alt_letter('F')).key('S').key(key::Esc);
+  t.run();
+  EXPECT_TRUE(t.told(S("O dígito correto deve ser:35"_cp))) << t.log_text();
+  EXPECT_TRUE(t.told("em nenhuma das Pastas indicadas. Inclui?"));
+  EXPECT_EQ(t.screens, (std::vector<int>{6, 1, 2}));
+  EXPECT_EQ(t.master("CPF").text(), kCpf);
+  EXPECT_EQ(t.master("ESTATUS").number(), Decimal(2));
+  EXPECT_EQ(rtrim(t.master("NUSUAT").text()), "");
+  EXPECT_EQ(t.master("ORDEM").number(), Decimal(0));
+  EXPECT_EQ(t.vars().c("ULT_CPF"), kCpf);
+  EXPECT_FALSE(t.vars().has("PVEZ"));  // the session's variables are gone
+}
+
+TEST(Declaration, TheAutomaticSaveFiresAtTheFirstScreenChangeAfterItsMinutesAcrossMidnight) {
+  Session11 t;
+  t.clock.set(*Date::from_ymd(2013, 3, 10), TimeOfDay{23 * 3600 + 50 * 60});
+  t.vars().set("TEMP_SAL", Value(15));
+  t.ends = {key::Tab, key::Tab, key::Tab};
+  t.on_screen = [&](int) { t.clock.advance(8 * 60); };  // 8 minutes per screen
+  t.keys().text(kCpf).key('S').key(key::Enter);
+  t.keys().key(key::alt_letter('F')).key('I').key(key::Esc);
+  t.run();
+  // Saved once, after the second screen (16 minutes, past midnight).
+  int saves = 0;
+  for (const auto& e : t.con().log())
+    for (const auto& l : e.lines)
+      if (rtrim(l) == rtrim(S("Salvando as informações"_cp))) ++saves;
+  EXPECT_GE(saves, 1) << t.log_text();
+  EXPECT_EQ(t.master("CPF").text(), kCpf);  // the intermediate save wrote the new contributor
+  EXPECT_EQ(rtrim(t.master("NUSUAT").text()), "");  // "Ignore" cleared this terminal's mark
+}
+
+TEST(Declaration, TimeSpentIsCountedAcrossMidnightSecondBySecond) {
+  Session11 t;
+  t.clock.set(*Date::from_ymd(2013, 3, 10), TimeOfDay{23 * 3600 + 59 * 60 + 30});
+  t.on_screen = [&](int) { t.clock.advance(60); };  // 23:59:30 -> 00:00:30
+  t.keys().text(kCpf).key('S').key(key::Enter);
+  t.keys().key(key::alt_letter('F')).key('S').key(key::Esc);
+  t.run();
+  EXPECT_EQ(t.master("TEM_USO").number(), Decimal(60)) << t.log_text();
+}
+
+TEST(Declaration, ALockedStatusLeavesWithoutSaving) {
+  Session11 t;
+  t.keys().text(kCpf).key('S').key(key::alt_letter('F')).key('S').key(key::Esc);
+  t.run();
+  ASSERT_EQ(t.master("ESTATUS").number(), Decimal(2));
+  // Status 2 locks from now on: a change made on a screen is not saved.
+  t.vars().set("STATRAVA", Value(2));
+  t.on_screen = [&](int) { t.vars().set("NOMECONTR", Value("Mudado")); };
+  t.keys().text(kCpf).key(key::Enter).key(key::alt_letter('F')).key(key::Enter).key(key::Esc);
+  t.run();
+  EXPECT_TRUE(t.told(S("Declaração com Status de proteção contra alteração.Logo não é permitido salvar qualquer modificação!"_cp)))
+      << t.log_text();
+  EXPECT_EQ(rtrim(t.master("NOMECONTR").text()), "");
+}
+
+TEST(Declaration, ItemsRefusedByTheirConditionsSayWhy) {
+  Session11 t;
+  // Rural without rural activity; a dependent's income without dependents.
+  t.keys().text(kCpf).key('S');
+  t.keys().key(key::F12).key(key::Enter).key(key::alt_letter('J')).key(key::Down).key(key::Enter).key(key::Enter);
+  t.keys().key(key::alt_letter('F')).key('I').key(key::Esc);
+  t.run();
+  EXPECT_TRUE(t.told(S("Esse contribuinte não esta selecionado que tenha necessidade da Atividade Rural. Se for o caso va na tela de identificação e marque essa condição"_cp)))
+      << t.log_text();
+  EXPECT_TRUE(t.told(S("Sem dependentes para usar essa opção"_cp))) << t.log_text();
+  EXPECT_TRUE(t.screens.empty());
+}
+
+TEST(Declaration, EscAtThePromptEndsWithOrdemZero) {
+  Session11 t;
+  t.keys().text(kCpf).key('S').key(key::alt_letter('F')).key('S').key(key::Esc);
+  t.run();
+  {
+    auto a = Area::open(t.os, t.dir.file("IMP0913.DBF"), Share::Shared, {});
+    ASSERT_TRUE(a.ok());
+    ASSERT_TRUE((*a)->go_top().ok());
+    ASSERT_TRUE((*a)->lock_record().ok());
+    ASSERT_TRUE((*a)->replace("ORDEM", Value(5)).ok());
+    ASSERT_TRUE((*a)->close().ok());
+  }
+  t.vars().set("ULT_CPF", Value(kCpf));
+  t.keys().key(key::Esc);
+  t.run();
+  EXPECT_EQ(t.master("ORDEM").number(), Decimal(0));
+}
+
+}  // namespace
+}  // namespace kx
