@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds korvex and starts it.  Without KVHOME it runs on a demo program
-# folder of its own (build/demo); arguments are passed on (terminal number).
+# Builds korvex and starts it.  Without KVHOME it runs on a demo office of
+# its own (build/demo, with fictitious contributors written the first time);
+# arguments are passed on (terminal number).
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
@@ -8,7 +9,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_TESTS=OFF >/dev/null
 cmake --build build/release -j "$jobs" --target korvex
 if [ -z "$KVHOME" ]; then
-  mkdir -p build/demo
+  # The demo office: fictitious contributors to open, written the first time.
+  if [ ! -f build/demo/IMP0913.DBF ]; then
+    build/release/korvex demo-folder build/demo
+  fi
   KVHOME="$(pwd)/build/demo"
   export KVHOME
 fi

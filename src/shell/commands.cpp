@@ -7,6 +7,7 @@
 #include "platform/core/decimal.h"
 #include "platform/core/picture.h"
 #include "shell/demo.h"
+#include "shell/demo_folder.h"
 #include "shell/ref_command.h"
 #include "store/opening.h"
 #include "store/xbase/dbf_tool.h"
@@ -89,6 +90,7 @@ const std::vector<Command>& batch_commands() {
        "With --check, validates the header, every record and memo, and the index files\n"
        "beside it (X.CDX, XB.CDX ...); exits 1 when a problem is found.\n",
        dbf_command},
+      {"demo-folder", "writes a demo office with fictitious contributors", kDemoFolderUsage, demo_folder_command},
       {"ref", "lists, refreshes, imports and exports the reference tables", kRefUsage,
        [](CommandIo& io, std::span<const std::string> args) { return ref_command(posix_os(), io, args); }},
   };

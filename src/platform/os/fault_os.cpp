@@ -132,6 +132,11 @@ void FaultOs::use_virtual_time() {
   virtual_time_ = true;
 }
 
+void FaultOs::set_now(std::chrono::system_clock::time_point wall) {
+  use_virtual_time();
+  wall_ = wall;
+}
+
 void FaultOs::clear() {
   faults_.clear();
   crash_count_.reset();

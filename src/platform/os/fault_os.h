@@ -75,6 +75,8 @@ class FaultOs final : public Os {
   // From now, sleep_for returns at once and moves steady_now and now by its
   // duration instead; the clocks stand still otherwise.
   void use_virtual_time();
+  // Virtual time from `wall`: the clock shows that moment until slept past.
+  void set_now(std::chrono::system_clock::time_point wall);
 
   // Removes the armed faults, the crash and the busy locks (not the counts,
   // the environment or the clock).
