@@ -8,6 +8,7 @@
 #include "platform/core/picture.h"
 #include "shell/demo.h"
 #include "shell/demo_folder.h"
+#include "shell/markers_command.h"
 #include "shell/ref_command.h"
 #include "store/opening.h"
 #include "store/xbase/dbf_tool.h"
@@ -91,6 +92,8 @@ const std::vector<Command>& batch_commands() {
        "beside it (X.CDX, XB.CDX ...); exits 1 when a problem is found.\n",
        dbf_command},
       {"demo-folder", "writes a demo office with fictitious contributors", kDemoFolderUsage, demo_folder_command},
+      {"markers", "lists the contributors marked as open on a terminal; clears stale marks", kMarkersUsage,
+       markers_command},
       {"ref", "lists, refreshes, imports and exports the reference tables", kRefUsage,
        [](CommandIo& io, std::span<const std::string> args) { return ref_command(posix_os(), io, args); }},
   };

@@ -138,7 +138,8 @@ Status renumber(Area& w, std::string_view field) {
 
 std::string terminal(Session& s) { return store_var(s, "NUSU"); }
 
-// Whether terminal `nn` runs now: it holds its folder list for its whole run.
+}  // namespace
+
 bool terminal_running(Session& s, const std::string& nn) {
   const CatalogEntry* e = catalog_entry(table::FolderList);
   const std::string path = join_path(folder_path(s, Folder::Program), e->file(nn)) + ".DBF";
@@ -150,6 +151,8 @@ bool terminal_running(Session& s, const std::string& nn) {
   }
   return probe.status().code() == StatusCode::Busy;
 }
+
+namespace {
 
 // Writes table 9's row of `cpf` from work copy 29's row, in place under its
 // record lock (or appended); NUSUAT as `marker` says.
@@ -431,6 +434,54 @@ Result<OpenMark> open_mark(Session& s, const std::string& cpf) {
   if (!st.ok()) return st;
   if (!m.terminal.empty()) m.running = m.terminal == terminal(s) || terminal_running(s, m.terminal);
   return m;
+}
+
+Result<std::vector<MarkedContributor>> list_marks(Session& s) {
+  auto master = hold_folder_table(s, table::Contributors, wait_load());
+  if (!master.ok()) return master.status();
+  Area& m = **master;
+  std::vector<MarkedContributor> out;
+  Status st = m.set_order(0);
+  for (st = st.ok() ? m.go_top() : st; st.ok() && !m.eof(); st = m.skip()) {
+    const std::string nusu = text_field(m, "NUSUAT");
+    if (nusu.empty()) continue;
+    out.push_back({text_field(m, "CPF"), text_field(m, "NOMECONTR"), nusu, false, false});
+  }
+  if (Status c = m.close(); st.ok()) st = c;
+  if (!st.ok()) return st;
+  const std::string work = folder_path(s, Folder::Work);
+  for (MarkedContributor& c : out) {
+    c.running = c.terminal == terminal(s) || terminal_running(s, c.terminal);
+    auto text = read_file(s.os(), found_or(s.os(), join_path(work, "TMP_SES" + c.terminal + ".TXT")));
+    c.pending = text.ok() && text->starts_with("saving") && text->find(c.cpf) != std::string::npos;
+  }
+  return out;
+}
+
+Result<std::vector<std::string>> clear_stale_marks(Session& s) {
+  auto marks = list_marks(s);
+  if (!marks.ok()) return marks.status();
+  std::vector<std::string> cleared;
+  auto master = hold_folder_table(s, table::Contributors, wait_load());
+  if (!master.ok()) return master.status();
+  Area& m = **master;
+  Status st;
+  for (const MarkedContributor& c : *marks) {
+    if (c.running || c.pending) continue;
+    if (st = m.set_order(1); !st.ok()) break;
+    if (st = m.seek(Value(c.cpf)); !st.ok()) break;
+    if (!m.found() || !seek_or_append(s, &m, Value(c.cpf), "CPF", 5)) continue;
+    // Still the same terminal's mark, now that the row is locked.
+    if (text_field(m, "NUSUAT") == c.terminal) {
+      st = m.replace("NUSUAT", Value(""));
+      if (st.ok()) cleared.push_back(c.cpf);
+    }
+    if (Status u = m.unlock(); st.ok()) st = u;
+    if (!st.ok()) break;
+  }
+  if (Status c = m.close(); st.ok()) st = c;
+  if (!st.ok()) return st;
+  return cleared;
 }
 
 Status complete_pending_save(Session& s, void (*announce)(Session&, const std::string& cpf)) {

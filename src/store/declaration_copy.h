@@ -93,6 +93,22 @@ struct OpenMark {
 };
 Result<OpenMark> open_mark(Session& s, const std::string& cpf);
 
+// Whether terminal `nn` runs now (it holds its folder list all its run).
+bool terminal_running(Session& s, const std::string& nn);
+
+// The contributors of the folder in hand (LOCARQ) marked as open, with the
+// terminal, whether it runs and whether it has a save pending for them (its
+// session record in the work folder says so).
+struct MarkedContributor {
+  std::string cpf, name, terminal;
+  bool running = false;
+  bool pending = false;
+};
+Result<std::vector<MarkedContributor>> list_marks(Session& s);
+// Clears the marks of terminals that do not run and have no save pending
+// for that contributor; returns the CPFs cleared.
+Result<std::vector<std::string>> clear_stale_marks(Session& s);
+
 // A save the session record shows as cut short is done again from the work
 // copies (into the folder it names); Ok with nothing done when none is
 // pending.  `announce` is told the CPF first.

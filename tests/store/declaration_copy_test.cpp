@@ -187,3 +187,45 @@ TEST(DeclarationCopy, APendingSaveWaitsWhileAnotherTerminalHasSavedSince) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// Marks: this terminal's counts as running; a stopped terminal's mark is
+// stale and cleared, unless that terminal has a save of it pending.
+TEST(DeclarationCopy, StaleMarksAreListedAndClearedUnlessASaveIsPending) {
+  StoreFixture f;
+  fill(f);
+  ASSERT_TRUE(mark_open(f.s(), kA).ok());
+  {
+    auto m = hold_folder_table(f.s(), table::Contributors, "wait");
+    ASSERT_TRUE(m.ok());
+    ASSERT_TRUE((*m)->set_order(1).ok());
+    ASSERT_TRUE((*m)->seek(Value(kB)).ok());
+    ASSERT_TRUE((*m)->lock_record().ok());
+    ASSERT_TRUE((*m)->replace("NUSUAT", Value("05")).ok());
+    ASSERT_TRUE((*m)->close().ok());
+  }
+  auto marks = list_marks(f.s());
+  ASSERT_TRUE(marks.ok());
+  ASSERT_EQ(marks->size(), 2u);
+  std::map<std::string, MarkedContributor> by_cpf;
+  for (const auto& m : *marks) by_cpf[m.cpf] = m;
+  EXPECT_TRUE(by_cpf[kA].running);
+  EXPECT_FALSE(by_cpf[kB].running);
+  EXPECT_EQ(by_cpf[kB].terminal, "05");
+  // Terminal 05 has a save of B pending: its mark stays.
+  f.dir.put("work/TMP_SES05.TXT", "saving\r\n" + kB + "\r\nx\r\nS\r\n");
+  auto cleared = clear_stale_marks(f.s());
+  ASSERT_TRUE(cleared.ok());
+  EXPECT_TRUE(cleared->empty());
+  f.dir.put("work/TMP_SES05.TXT", "closed\r\n" + kB + "\r\nx\r\nS\r\n");
+  cleared = clear_stale_marks(f.s());
+  ASSERT_TRUE(cleared.ok());
+  EXPECT_EQ(*cleared, std::vector<std::string>{kB});
+  EXPECT_EQ(of(rows(f, table::Contributors, "NUSUAT"), kB), (std::vector<std::string>{kB + ":"}));
+  EXPECT_EQ(of(rows(f, table::Contributors, "NUSUAT"), kA), (std::vector<std::string>{kA + ":03"}));
+}
+
+}  // namespace
+}  // namespace kx
