@@ -491,6 +491,9 @@ void giro(Session& s, int screen, std::int64_t began) {
     s.part<Windows>().write_at(0, 0, 0, "");
     const int last = parts->screen(s, screen);
     v.set("ULTTECLA", Value(last));
+    // The values typed so far reach the work copies: F4 recovers up to here.
+    (void)store_fields(s, table::Contributors, text(s, "CPF"));
+    (void)store_fields(s, table::Summary, text(s, "CPF"));
     // Automatic saving.
     const int minutes = number(s, "TEMP_SAL");
     if (minutes >= 1 && minutes <= 98 && stamp(s) - v.get("SEM_SALV").number().to_int64() >= minutes * 60)
@@ -773,6 +776,44 @@ MenuOutcome declara(Session& s) {
   return MenuOutcome::Done;
 }
 
-void register_declaration_actions(Session& s) { s.part<MenuActions>().add(kMainMenu, 11, declara); }
+MenuOutcome tip_grav(Session& s) {
+  Vars& v = vars(s);
+  const std::vector<std::string> choices{S("Automático"_cp), "Manual (Alt W)", S("Só no Final"_cp)};
+  Windows& w = s.part<Windows>();
+  w.define(12, number(s, "COR_TEL1"), number(s, "COR_TEL2"), number(s, "COR_TEL2"), 8, 30, 12, 50, 2);
+  w.open(12);
+  PickListOptions opts;
+  opts.area = Rect{9, 31, 11, 49};
+  const int minutes_now = number(s, "TEMP_SAL");
+  opts.start = minutes_now == 0 ? 2 : minutes_now >= 99 ? 3 : 1;
+  const int chosen = pick_list(console_of(s), choices, opts);
+  w.close(12);
+  if (chosen == 0) return MenuOutcome::Stopped;
+  if (chosen == 1) {
+    const int proposed = minutes_now == 0 || minutes_now >= 99 ? 15 : minutes_now;
+    v.declare("NRO_PERG", Value(proposed));
+    MensArgs m;
+    m.code = 14;
+    m.text = "Gravar a cada    minutos";
+    m.letters = "NRO_PERG";
+    m.width = 2;
+    m.picture = "99";
+    m.valid = [](const Value& x) { return x.number() >= Decimal(1) && x.number() <= Decimal(98); };
+    const Value n = mens(s, m);
+    const bool esc = console_of(s).last_key() == key::Esc;
+    v.release("NRO_PERG");
+    if (esc) return MenuOutcome::Stopped;
+    v.set("TEMP_SAL", Value(static_cast<int>(n.number().to_int64())));
+  } else {
+    v.set("TEMP_SAL", Value(chosen == 2 ? 0 : 99));
+  }
+  v.set("COMO_SAL", Value(chosen));
+  return MenuOutcome::Done;
+}
+
+void register_declaration_actions(Session& s) {
+  s.part<MenuActions>().add(kMainMenu, 11, declara);
+  s.part<MenuActions>().add(kMainMenu, 26, tip_grav);
+}
 
 }  // namespace kx

@@ -37,7 +37,11 @@ MenuOutcome declara(Session& s);
 // "Concluindo a gravação interrompida do CPF ..." while it runs.
 void complete_interrupted_save(Session& s);
 
-// Registers item 11 of the main menu.
+// TIP_GRAV (item 26): the save mode, Automático (every n minutes, 1-98),
+// Manual (Alt+W) or Só no Final, stored in the office settings.
+MenuOutcome tip_grav(Session& s);
+
+// Registers items 11 and 26 of the main menu.
 void register_declaration_actions(Session& s);
 
 }  // namespace kx

@@ -113,7 +113,7 @@ const MenuDecl& main_menu_decl() {
          {.id = 25, .caption = "&Valores a Cobrar", .help = "Cadastra os valores para o cálculo do custo da declaração"_cp,
           .steps = OfficeSettings},
          {.id = 26, .caption = "&Gravar os dados", .help = "Quando e como o programa deve salvar os dados",
-          .steps = OfficeSettings},
+          .steps = OfficeSettings, .office_fields = {"COMO_SAL", "TEMP_SAL", "TEMP_DES"}},
          {.id = 27, .caption = "Status &Declaração"_cp, .help = "Cadastra ou altera o status ou o número dos recibos"_cp,
           .steps = OfficeSettings},
          {.id = 28, .caption = "Cadastro &SELIC", .help = "Cadastra ou altera o valor da SELIC", .steps = OfficeSettings},

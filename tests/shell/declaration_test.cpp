@@ -149,3 +149,29 @@ TEST(Declaration, EscAtThePromptEndsWithOrdemZero) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+Value office(const std::string& path, std::string_view field) {
+  auto a = Area::open(posix_os(), path, Share::Shared, {});
+  if (!a.ok() || !(*a)->go_top().ok()) return Value("<no table>");
+  Value v = *(*a)->get(field);
+  (void)(*a)->close();
+  return v;
+}
+
+TEST(Declaration, TheSaveModeIsStoredInTheOfficeSettings) {
+  Session11 t;
+  t.keys().key(key::Enter).text("20");  // Automático, every 20 minutes (a full field ends the prompt)
+  (void)menu_select(t.s(), 26);
+  EXPECT_EQ(office(t.dir.file("DEFINE.DBF"), "TEMP_SAL").number(), Decimal(20)) << t.log_text();
+  EXPECT_EQ(office(t.dir.file("DEFINE.DBF"), "COMO_SAL").number(), Decimal(1));
+  t.keys().key(key::Down).key(key::Down).key(key::Enter);  // Só no Final
+  (void)menu_select(t.s(), 26);
+  EXPECT_EQ(office(t.dir.file("DEFINE.DBF"), "TEMP_SAL").number(), Decimal(99)) << t.log_text();
+  EXPECT_EQ(office(t.dir.file("DEFINE.DBF"), "COMO_SAL").number(), Decimal(3));
+}
+
+}  // namespace
+}  // namespace kx
