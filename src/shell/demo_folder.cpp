@@ -1,5 +1,7 @@
 #include "shell/demo_folder.h"
 
+#include <map>
+#include <memory>
 #include <ostream>
 #include <random>
 
@@ -12,6 +14,7 @@
 #include "platform/os/paths.h"
 #include "shell/identifiers.h"
 #include "shell/session_vars.h"
+#include "store/catalog_fields.h"
 #include "store/declaration_copy.h"
 #include "store/folders.h"
 #include "store/opening.h"
@@ -66,23 +69,44 @@ const char* const kFirst[] = {"ANA", "BRUNO", "CARLA", "DANIEL", "ELISA", "FABIO
                               "IRENE", "JONAS", "KARINA", "LUCAS", "MARTA", "NELSON", "OLIVIA", "PAULO"};
 const char* const kLast[] = {"EXEMPLO", "FICTICIO", "MODELO", "TESTE", "AMOSTRA", "DEMONSTRATIVO"};
 
-Status add(Session& s, int n, const std::vector<std::pair<std::string, Value>>& values) {
-  auto a = hold_folder_table(s, n, "Aguardando outro Terminal salvar dados...");
-  if (!a.ok()) return a.status();
-  Status st = (*a)->append_blank();
-  if (st.ok()) {
-    std::vector<std::pair<std::string, Value>> known;
-    for (const auto& v : values)
-      if ((*a)->field_index(v.first)) known.push_back(v);
-    st = (*a)->replace(known);
+// The folder tables, each opened alone once and kept open while the
+// contributors are written.
+class Tables {
+ public:
+  explicit Tables(Session& s) : s_(s) {}
+  Status add(int n, const std::vector<std::pair<std::string, Value>>& values) {
+    auto& slot = open_[n];
+    if (!slot) {
+      auto a = hold_folder_table(s_, n, "Aguardando outro Terminal salvar dados...");
+      if (!a.ok()) return a.status();
+      slot = std::move(a).value();
+    }
+    Area& a = *slot;
+    Status st = a.append_blank();
+    if (st.ok()) {
+      std::vector<std::pair<std::string, Value>> known;
+      for (const auto& v : values)
+        if (a.field_index(v.first)) known.push_back(v);
+      st = a.replace(known);
+    }
+    if (Status u = a.unlock(); st.ok()) st = u;
+    return st;
   }
-  if (Status u = (*a)->unlock(); st.ok()) st = u;
-  if (Status c = (*a)->close(); st.ok()) st = c;
-  return st;
-}
+  Status close() {
+    Status st;
+    for (auto& [n, a] : open_)
+      if (Status c = a->close(); st.ok()) st = c;
+    open_.clear();
+    return st;
+  }
+
+ private:
+  Session& s_;
+  std::map<int, std::unique_ptr<Area>> open_;
+};
 
 // One contributor; `kind` picks the case it shows.
-Status add_contributor(Session& s, Dice& dice, int i, int kind) {
+Status add_contributor(Tables& t, Dice& dice, int i, int kind, int extra) {
   const std::string cpf = dice.cpf();
   const std::string name = std::string(kFirst[i % 16]) + " " + kLast[(i / 16 + i) % 6] + " DA SILVA " +
                            std::to_string(i + 1);
@@ -97,31 +121,31 @@ Status add_contributor(Session& s, Dice& dice, int i, int kind) {
       {"SO_SIMPLES", Value(complete ? "N" : "S")}, {"USAPADRAO", Value(complete ? "N" : "S")},
       {"CODAT", Value(kind == 6 ? "81" : kind == 9 ? "61" : "")},
       {"QTD_QUOTA", Value(kind == 2 ? 3 : 1)}};
-  if (Status st = add(s, table::Contributors, master); !st.ok()) return st;
+  if (Status st = t.add(table::Contributors, master); !st.ok()) return st;
   std::vector<std::pair<std::string, Value>> summary{{"CPF", Value(cpf)}, {"QTD_QUOTA", Value(kind == 2 ? 3 : 1)}};
   if (kind == 6) summary.emplace_back("DECFINAL", Value("S"));
   if (kind == 7) {
     summary.emplace_back("DECSAIDA", Value("S"));
     summary.emplace_back("DATASAIDA", Value(*Date::from_ymd(2012, 9, 30)));
   }
-  if (Status st = add(s, table::Summary, summary); !st.ok()) return st;
+  if (Status st = t.add(table::Summary, summary); !st.ok()) return st;
   // Income from a company: a refund when much was withheld, tax to pay when little.
   const Decimal income = dice.money(kind == 2 ? 90000 : 25000, kind == 2 ? 150000 : 60000);
   const Decimal withheld = kind == 0 ? dice.money(3000, 5000) : kind == 2 ? dice.money(500, 1500) : dice.money(1500, 4000);
-  if (Status st = add(s, table::Incomes, {{"CPF", Value(cpf)}, {"I1_2", Value("EMPRESA EXEMPLO LTDA")},
+  if (Status st = t.add(table::Incomes, {{"CPF", Value(cpf)}, {"I1_2", Value("EMPRESA EXEMPLO LTDA")},
                                            {"I1_3", Value(dice.cnpj())}, {"I1_4", Value(income)},
                                            {"I1_5", Value(withheld)}, {"I1_6", Value(dice.money(3000, 5000))},
                                            {"I1_7", Value(dice.money(2000, 5000))}, {"I1_11", Value("S")}});
       !st.ok())
     return st;
   auto pay = [&](int code, std::string who, std::string number, Decimal amount, int person) {
-    return add(s, table::Payments, {{"CPF", Value(cpf)}, {"I6_1", Value(std::move(who))},
+    return t.add(table::Payments, {{"CPF", Value(cpf)}, {"I6_1", Value(std::move(who))},
                                      {"I6_2", Value(std::move(number))}, {"I6_3", Value(code)},
                                      {"I6_4", Value(amount)}, {"I6_6", Value(person)}});
   };
   if (kind == 1) {  // two dependents, medical and education payments
     for (int d = 1; d <= 2; ++d)
-      if (Status st = add(s, table::Dependents, {{"CPF", Value(cpf)}, {"NRODEPEN", Value(d)}, {"CODIDEPEN", Value(21)},
+      if (Status st = t.add(table::Dependents, {{"CPF", Value(cpf)}, {"NRODEPEN", Value(d)}, {"CODIDEPEN", Value(21)},
                                                   {"NOMEDEPEN", Value("FILHO " + std::to_string(d) + " EXEMPLO")},
                                                   {"DATADEPEN", Value(*Date::from_ymd(2000 + d * 3, 5, 10))},
                                                   {"CPFDEPEN", Value(dice.cpf())}});
@@ -131,7 +155,7 @@ Status add_contributor(Session& s, Dice& dice, int i, int kind) {
     if (Status st = pay(1, "ESCOLA MODELO", dice.cnpj(), dice.money(5000, 9000), 1); !st.ok()) return st;
   }
   if (kind == 3) {  // alimony by court decision
-    if (Status st = add(s, table::Dependents, {{"CPF", Value(cpf)}, {"NRODEPEN", Value(1)}, {"CODIDEPEN", Value(99)},
+    if (Status st = t.add(table::Dependents, {{"CPF", Value(cpf)}, {"NRODEPEN", Value(1)}, {"CODIDEPEN", Value(99)},
                                                 {"NOMEDEPEN", Value("ALIMENTANDO EXEMPLO")},
                                                 {"DATADEPEN", Value(*Date::from_ymd(2004, 2, 2))}, {"CPFDEPEN", Value(dice.cpf())}});
         !st.ok())
@@ -141,21 +165,39 @@ Status add_contributor(Session& s, Dice& dice, int i, int kind) {
   if (kind == 4)  // private pension
     if (Status st = pay(36, "PREVIDENCIA EXEMPLO S.A.", dice.cnpj(), dice.money(2000, 6000), 0); !st.ok()) return st;
   if (kind == 5 || kind == 6) {  // assets and debts
-    if (Status st = add(s, table::Assets, {{"CPF", Value(cpf)}, {"I7_0", Value(10)}, {"I7_2", Value("APARTAMENTO EXEMPLO")},
+    if (Status st = t.add(table::Assets, {{"CPF", Value(cpf)}, {"I7_0", Value(10)}, {"I7_2", Value("APARTAMENTO EXEMPLO")},
                                             {"I7_3", Value(dice.money(150000, 300000))},
                                             {"I7_4", Value(dice.money(150000, 300000))}, {"I7_5", Value(11)}});
         !st.ok())
       return st;
-    if (Status st = add(s, table::Assets, {{"CPF", Value(cpf)}, {"I7_0", Value(20)}, {"I7_2", Value("CONTA CORRENTE EXEMPLO")},
+    if (Status st = t.add(table::Assets, {{"CPF", Value(cpf)}, {"I7_0", Value(20)}, {"I7_2", Value("CONTA CORRENTE EXEMPLO")},
                                             {"I7_3", Value(dice.money(1000, 9000))}, {"I7_4", Value(dice.money(1000, 9000))},
                                             {"I7_5", Value(61)}});
         !st.ok())
       return st;
-    if (Status st = add(s, table::Debts, {{"CPF", Value(cpf)}, {"I8_0", Value(10)}, {"I8_1", Value(16)},
+    if (Status st = t.add(table::Debts, {{"CPF", Value(cpf)}, {"I8_0", Value(10)}, {"I8_1", Value(16)},
                                            {"I8_2", Value("EMPRESTIMO EXEMPLO")}, {"I8_3", Value(dice.money(5000, 20000))},
                                            {"I8_4", Value(dice.money(1000, 5000))}});
         !st.ok())
       return st;
+  }
+  // More rows where a benchmark asks for them: monthly-income sources,
+  // payments and assets in turn.
+  for (int r = 0; r < extra; ++r) {
+    Status st;
+    switch (r % 3) {
+      case 0:
+        st = t.add(table::Incomes, {{"CPF", Value(cpf)}, {"I1_2", Value("FONTE " + std::to_string(r))},
+                                    {"I1_3", Value(dice.cnpj())}, {"I1_4", Value(dice.money(1000, 9000))},
+                                    {"I1_11", Value("S")}});
+        break;
+      case 1: st = pay(10, "CLINICA " + std::to_string(r), trim(CONTAPONTO(dice.cpf())), dice.money(100, 900), 0); break;
+      default:
+        st = t.add(table::Assets, {{"CPF", Value(cpf)}, {"I7_0", Value(new_line_number(r + 3))},
+                                   {"I7_2", Value("BEM " + std::to_string(r))}, {"I7_4", Value(dice.money(100, 9000))},
+                                   {"I7_5", Value(99)}});
+    }
+    if (!st.ok()) return st;
   }
   return Status();
 }
@@ -189,9 +231,13 @@ Status write_demo_folder(Os& base, const std::string& dir_in, const DemoOptions&
       (void)office->unlock();
     }
   }
-  Dice dice(options.seed);
-  for (int i = 0; st.ok() && i < options.contributors; ++i) st = add_contributor(s, dice, i, i % 10);
   if (Status c = s.part<WorkAreas>().close_all(); st.ok()) st = c;
+  Dice dice(options.seed);
+  Tables tables(s);
+  for (int i = 0; st.ok() && i < options.contributors; ++i)
+    st = add_contributor(tables, dice, i, i % 10, i == 0 && options.first_extra_rows > 0 ? options.first_extra_rows
+                                                                                       : options.extra_rows);
+  if (Status c = tables.close(); st.ok()) st = c;
   return st;
 }
 

@@ -16,6 +16,8 @@ class Os;
 struct DemoOptions {
   int contributors = 12;
   std::uint32_t seed = 1;
+  int extra_rows = 0;        // more rows per contributor (benchmarks)
+  int first_extra_rows = 0;  // more rows for the first contributor only
 };
 
 // Writes the demo office into `dir` (created when missing; refused when it
