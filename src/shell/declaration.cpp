@@ -499,6 +499,11 @@ void giro(Session& s, int screen, std::int64_t began) {
     if (minutes >= 1 && minutes <= 98 && stamp(s) - v.get("SEM_SALV").number().to_int64() >= minutes * 60)
       sal_dec(s, began);
     v.set("TELANT", Value(screen));
+    if (v.get("TECLAMUDA").logical()) {  // a function key asked for a screen
+      v.set("TECLAMUDA", Value(false));
+      screen = static_cast<int>(v.get("NT").number().to_int64());
+      continue;
+    }
     const bool fresh = v.get("PVEZ").logical() && screen == 6;
     switch (last) {
       case key::Esc: return;
@@ -738,6 +743,25 @@ MenuOutcome declara(Session& s) {
     HotKeys& hot = s.part<HotKeys>();
     auto keys = hot.push("declaration");
     keys.bind(key::alt_letter('W'), [&s, began](HotKeyContext&) { sal_dec(s, began); });
+    // Screen switches while a screen is read: the screen ends, GIRO shows
+    // the one asked for (F12 only with rural activity).
+    for (int n = 1; n <= 12; ++n) {
+      auto to = [&s, n](HotKeyContext& c) {
+        if (n == 12 && !rural(s)) return;
+        s.vars().set("TECLAMUDA", Value(true));
+        s.vars().set("NT", Value(n));
+        c.end_read = true;
+      };
+      keys.bind(n <= 10 ? key::f(n) : n == 11 ? key::F11 : key::F12, to);
+      if (n == 11) keys.bind(key::alt_f(1), to);
+    }
+    // The clock of the time spent: paused and restarted.
+    keys.bind(key::alt_letter('T'), [&s](HotKeyContext&) {
+      const bool paused = s.vars().get("SEMHORA").logical();
+      vetempo(s);
+      s.vars().set("SEMHORA", Value(!paused));
+      store_notices(s).bottom(paused ? S("Tempo de uso contando"_cp) : S("Tempo de uso parado (Alt T)"_cp));
+    });
     keys.bind(key::alt_letter('Q'), [&s](HotKeyContext& c) {
       c.console.screen().write(0, 0, std::string(80, ' '), Attr{0x70});
       c.console.screen().write(0, 1, trim(CONTAPONTO(text(s, "CPF"))) + "  " + text(s, "NOMECONTR"), Attr{0x70});

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/term/keys.h"
+#include "platform/ui/ui_hotkeys.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 #include "store/declaration_copy.h"
@@ -171,6 +172,35 @@ TEST(Declaration, TheSaveModeIsStoredInTheOfficeSettings) {
   (void)menu_select(t.s(), 26);
   EXPECT_EQ(office(t.dir.file("DEFINE.DBF"), "TEMP_SAL").number(), Decimal(99)) << t.log_text();
   EXPECT_EQ(office(t.dir.file("DEFINE.DBF"), "COMO_SAL").number(), Decimal(3));
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// A function key read on a screen switches to its screen; F12 only with
+// rural activity.
+TEST(Declaration, FunctionKeysSwitchScreensAndF12NeedsRuralActivity) {
+  Session11 t;
+  auto press = [&](int k) {
+    const HotKeys::Handler* h = t.s().part<HotKeys>().find(k);
+    ASSERT_NE(h, nullptr) << k;
+    HotKeyContext c{t.con(), k, {}, std::nullopt, std::nullopt, false};
+    (*h)(c);
+    EXPECT_EQ(c.end_read, k != key::F12) << k;
+  };
+  t.on_screen = [&](int screen) {
+    if (screen == 6) press(key::F12);  // no rural activity: nothing
+    if (screen == 6) press(key::f(5));
+    if (screen == 5) press(key::alt_f(1));
+  };
+  t.ends = {key::Enter, key::Enter, key::Esc};
+  t.keys().text(kCpf).key('S').key(key::Enter);
+  t.keys().key(key::alt_letter('F')).key('I').key(key::Esc);
+  t.run();
+  EXPECT_EQ(t.screens, (std::vector<int>{6, 5, 11})) << t.log_text();
 }
 
 }  // namespace
