@@ -357,8 +357,14 @@ bool inic_var(Session& s, Chosen how) {
   } else {
     Area* a = master(s);
     if (a && how == Chosen::Existing) load_fields(s, table::Contributors, *a);
-    window_line(s, 5, how == Chosen::New ? "Criando os dados..." : "Reprocessando os dados...");
-    st = copy_out(s, cpf, text(s, "ATV_BRASIL").empty() ? "S" : text(s, "ATV_BRASIL"));
+    const std::string doing = how == Chosen::New ? "Criando os dados..." : "Reprocessando os dados...";
+    window_line(s, 5, doing);
+    // A bar of "░" grows by one character per table copied.
+    st = copy_out(s, cpf, text(s, "ATV_BRASIL").empty() ? "S" : text(s, "ATV_BRASIL"), [&](int done) {
+      std::string bar;
+      for (int i = 0; i < std::min(done, 45); ++i) bar += S("░"_cp);
+      window_line(s, 5, doing + "  " + bar);
+    });
   }
   if (!st.ok()) {
     report_status(s, st);
@@ -434,6 +440,15 @@ bool salvatudo(Session& s, bool final, std::int64_t began) {
   }
   if (v.has("SALDO") && v.get("SALDO").number() < Decimal::of(-9999999999, 2))
     v.set("SALDO", Value(Decimal::of(-9999999999, 2)));
+  // VETAMHO: the declaration's size, work copies 21 to 34.
+  std::int64_t size = 0;
+  for (int n = table::work_copy(1); n <= table::work_copy(14); ++n)
+    if (Area* a = areas(s).area(n))
+      size += static_cast<std::int64_t>(a->record_size()) * a->reccount() + static_cast<std::int64_t>(a->header_size()) + 1;
+  if (v.has("TAM_USO")) v.set("TAM_USO", Value(std::min<std::int64_t>(size, 999999)));
+  // The quota counters of the DARF list.
+  if (v.has("NRQUOTA") && v.has("QTD_QUOTA")) v.set("NRQUOTA", v.get("QTD_QUOTA"));
+  if (v.has("DFQUOTA") && v.has("I13_37")) v.set("DFQUOTA", v.get("I13_37"));
   Status st = store_fields(s, table::Contributors, cpf);
   if (st.ok()) st = store_fields(s, table::Summary, cpf);
   if (st.ok())

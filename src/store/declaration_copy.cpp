@@ -306,7 +306,8 @@ Status open_work_copies(Session& s) {
   return Status();
 }
 
-Status copy_out(Session& s, const std::string& cpf, const std::string& atv) {
+Status copy_out(Session& s, const std::string& cpf, const std::string& atv,
+                const std::function<void(int)>& progress) {
   auto rec = read_session_record(s);
   if (!rec.ok()) return rec.status();
   if (*rec && (*rec)->state == SessionState::Saving)
@@ -317,6 +318,7 @@ Status copy_out(Session& s, const std::string& cpf, const std::string& atv) {
   if (Status st = write_session_record(s, r); !st.ok()) return st;
   auto gate = hold_folder_table(s, table::Summary, wait_load());
   if (!gate.ok()) return gate.status();
+  int copied = 0;
   for (int n : session_tables()) {
     std::unique_ptr<Area> held;
     Area* from = gate->get();
@@ -337,6 +339,7 @@ Status copy_out(Session& s, const std::string& cpf, const std::string& atv) {
     if (Status st = (*copy)->close(); !st.ok()) return st;
     if (held)
       if (Status st = held->close(); !st.ok()) return st;
+    if (progress) progress(++copied);
   }
   if (Status st = (*gate)->close(); !st.ok()) return st;
   if (Status st = open_work_copies(s); !st.ok()) return st;

@@ -20,6 +20,7 @@
 // crash cut short is done again, whole, from the work copies.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,7 +65,9 @@ Result<std::unique_ptr<Area>> hold_folder_table(Session& s, int n, std::string_v
 // and opens them in areas 21-40 with their keys.  Refused (Busy) while the
 // session record shows a save not yet completed: its work copies are the
 // only copy of what was typed.
-Status copy_out(Session& s, const std::string& cpf, const std::string& atv);
+// `progress` is told the number of tables copied so far.
+Status copy_out(Session& s, const std::string& cpf, const std::string& atv,
+                const std::function<void(int)>& progress = {});
 // Opens the existing work copies in areas 21-40 (recovery).
 Status open_work_copies(Session& s);
 // Closes areas 21-40.
