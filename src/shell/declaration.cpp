@@ -259,6 +259,18 @@ bool recover(Session& s) {
   return true;
 }
 
+// This terminal's own mark on `cpf` with its work copies still holding that
+// contributor (a session that ended abnormally): recovering them is offered.
+bool offer_recovery(Session& s, const std::string& cpf) {
+  auto rec = read_session_record(s);
+  if (!rec.ok() || !*rec || (*rec)->cpf != cpf) return false;
+  if ((*rec)->state != SessionState::Open && (*rec)->state != SessionState::Saving) return false;
+  return avisosn(s, {S("A declaração desse contribuinte ficou aberta neste terminal."_cp),
+                     S("Recupera o que foi digitado na última sessão (F4)?"_cp)},
+                 2)
+             .text() == "S";
+}
+
 // The open-elsewhere question; false: the user gave up this contributor.
 bool open_elsewhere_ok(Session& s, const std::string& cpf) {
   auto mark = open_mark(s, cpf);
@@ -330,6 +342,9 @@ Chosen get_codigo(Session& s) {
       (void)a->seek(Value(cpf));
       (void)a->set_order(2);
       show_master_row(s, *a);
+      if (auto mark = open_mark(s, cpf); mark.ok() && mark->terminal == store_var(s, "NUSU") &&
+                                         offer_recovery(s, cpf) && recover(s))
+        return Chosen::Recover;
       if (!open_elsewhere_ok(s, cpf)) continue;
       return Chosen::Existing;
     }

@@ -8,6 +8,7 @@
 #include "platform/term/keys.h"
 #include "platform/ui/ui_hotkeys.h"
 #include "shell/program.h"
+#include "shell/session_vars.h"
 #include "shell/startup.h"
 #include "store/declaration_copy.h"
 #include "store/opening.h"
@@ -201,6 +202,37 @@ TEST(Declaration, FunctionKeysSwitchScreensAndF12NeedsRuralActivity) {
   t.keys().key(key::alt_letter('F')).key('I').key(key::Esc);
   t.run();
   EXPECT_EQ(t.screens, (std::vector<int>{6, 5, 11})) << t.log_text();
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// This terminal's own mark left by a session that ended abnormally: opening
+// the contributor offers its work copies first.
+TEST(Declaration, ThisTerminalsOwnLeftoverSessionIsOfferedForRecovery) {
+  Session11 t;
+  t.keys().text(kCpf).key('S').key(key::alt_letter('F')).key('S').key(key::Esc);
+  t.run();
+  // As if this terminal had died with the contributor open and typed on.
+  {
+    auto copy = Area::open(t.os, t.dir.file("TMP_0900.DBF"), Share::Exclusive, {});
+    ASSERT_TRUE(copy.ok()) << copy.status().message();
+    ASSERT_TRUE((*copy)->go_top().ok());
+    ASSERT_TRUE((*copy)->replace("NOMECONTR", Value("RECUPERADO")).ok());
+    ASSERT_TRUE((*copy)->close().ok());
+    declare_declaration_variables(t.s());
+    ASSERT_TRUE(mark_open(t.s(), kCpf).ok());
+    release_declaration_variables(t.s());
+    ASSERT_TRUE(write_session_record(t.s(), {SessionState::Open, kCpf, t.vars().c("LOCARQ"), "S"}).ok());
+  }
+  t.keys().text(kCpf).key('S').key(key::alt_letter('F')).key('S').key(key::Esc);
+  t.run();
+  EXPECT_TRUE(t.told(S("Recupera o que foi digitado na última sessão (F4)?"_cp))) << t.log_text();
+  EXPECT_EQ(rtrim(t.master("NOMECONTR").text()), "RECUPERADO");
+  EXPECT_EQ(rtrim(t.master("NUSUAT").text()), "");
 }
 
 }  // namespace
