@@ -14,6 +14,7 @@
 #include "platform/ui/ui_pick_list.h"
 #include "platform/ui/windows.h"
 #include "shell/background.h"
+#include "shell/corrected_tax.h"
 #include "shell/identifiers.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
@@ -308,6 +309,10 @@ Chosen get_codigo(Session& s) {
     if (pressed == 0 && r.last_key == key::Esc) return Chosen::Esc;
     if (pressed == key::F4) {
       if (recover(s)) return Chosen::Recover;
+      continue;
+    }
+    if (pressed == key::F5) {
+      impcorrig(s);
       continue;
     }
     if (pressed == key::F1 || pressed == key::F2 || pressed == key::F3) {

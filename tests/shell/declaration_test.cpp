@@ -7,7 +7,9 @@
 
 #include "platform/term/keys.h"
 #include "platform/ui/ui_hotkeys.h"
+#include "shell/corrected_tax.h"
 #include "shell/program.h"
+#include "store/reference_tables.h"
 #include "shell/session_vars.h"
 #include "shell/startup.h"
 #include "store/declaration_copy.h"
@@ -233,6 +235,52 @@ TEST(Declaration, ThisTerminalsOwnLeftoverSessionIsOfferedForRecovery) {
   EXPECT_TRUE(t.told(S("Recupera o que foi digitado na última sessão (F4)?"_cp))) << t.log_text();
   EXPECT_EQ(rtrim(t.master("NOMECONTR").text()), "RECUPERADO");
   EXPECT_EQ(rtrim(t.master("NUSUAT").text()), "");
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// F5's list: tax to pay per quota and refunds, corrected by the SELIC
+// accumulated since April; refused before May and with an outdated table.
+TEST(Declaration, TheCorrectedTaxListFillsTableFortyFour) {
+  Session11 t;
+  t.keys().text(kCpf).key('S').key(key::alt_letter('F')).key('S');
+  t.keys().text("97124171407").key('S').key(key::alt_letter('F')).key('S').key(key::Esc);
+  t.run();
+  {
+    auto a = Area::open(t.os, t.dir.file("IMP0913.DBF"), Share::Shared, {});
+    ASSERT_TRUE(a.ok());
+    int i = 0;
+    for (Status st = (*a)->go_top(); st.ok() && !(*a)->eof(); st = (*a)->skip(), ++i) {
+      ASSERT_TRUE((*a)->lock_record().ok());
+      ASSERT_TRUE((*a)->replace({{"IMPPGRE", Value(Decimal(i == 0 ? 300 : -500))}, {"QTD_QUOTA", Value(3)}}).ok());
+      ASSERT_TRUE((*a)->unlock().ok());
+    }
+    ASSERT_TRUE((*a)->close().ok());
+  }
+  t.keys().key(key::Enter);
+  impcorrig(t.s());
+  EXPECT_TRUE(t.told(S("Funçao só utilizavel após mês de Maio"_cp))) << t.log_text();
+  t.clock.set(*Date::from_ymd(2013, 7, 15));
+  t.keys().key(key::Enter);
+  impcorrig(t.s());
+  EXPECT_TRUE(t.told(S("Atenção! A tabela da selic não está atualizada."_cp))) << t.log_text();
+  std::vector<std::string> report;
+  ASSERT_TRUE(import_reference(t.os, t.dir.path(), 51, "ANOMES,TJM\n201305,0.60\n201306,0.61\n201307,0.72\n", "s.csv",
+                               {}, t.clock.today(), report).ok());
+  t.keys().key(key::Esc);
+  impcorrig(t.s());
+  auto list = Area::open(t.os, t.dir.file("IMPCORRIG.DBF"), Share::Shared, {});
+  ASSERT_TRUE(list.ok());
+  std::vector<std::string> rows;
+  for (Status st = (*list)->go_top(); st.ok() && !(*list)->eof(); st = (*list)->skip())
+    rows.push_back((*list)->get("IMPOSTO")->number().to_string() + "/" + (*list)->get("RESTITU")->number().to_string() +
+                   "/" + (*list)->get("CORRIGI")->number().to_string());
+  // 1 + 0.60 + 0.61 = 2.21 %: a quota of 100.00 becomes 102.21; a refund of 500.00, 511.05.
+  EXPECT_EQ(rows, (std::vector<std::string>{"100.00/0.00/102.21", "0.00/500.00/511.05"}));
 }
 
 }  // namespace

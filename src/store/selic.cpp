@@ -1,0 +1,80 @@
+#include "store/selic.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/core/session.h"
+#include "platform/core/text.h"
+#include "store/opening.h"
+#include "store/tables.h"
+#include "store/xbase/area.h"
+#include "store/xbase/work_areas.h"
+
+namespace kx {
+
+std::string year_month(Date d) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04d%02d", d.year(), d.month());
+  return buf;
+}
+
+std::string selic_first_month(int mode, Date due) {
+  if (mode == 2) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04d04", due.year());
+    return buf;
+  }
+  return year_month(due);
+}
+
+SelicPercent achajuro(const std::vector<SelicMonth>& months, const std::string& first, const std::string& pay,
+                      Date today) {
+  SelicPercent out;
+  out.percent = Decimal(1);
+  if (first > pay) {
+    out.percent = Decimal(0);
+    return out;
+  }
+  if (first == pay) return out;
+  bool met = false;
+  for (const SelicMonth& m : months) {
+    if (m.anomes <= first) continue;
+    if (m.anomes >= pay) {
+      met = true;
+      break;
+    }
+    out.percent += m.rate;
+  }
+  if (!met) {
+    const std::string last = months.empty() ? std::string() : months.back().anomes;
+    out.outdated = last < year_month(today - 30);
+  }
+  return out;
+}
+
+Result<std::vector<SelicMonth>> read_selic(Session& s) {
+  WorkAreas& wa = s.part<WorkAreas>();
+  const bool was_open = wa.area(table::Selic) != nullptr;
+  if (!was_open)
+    if (Status st = abertura(s, table::Selic); !st.ok()) return st;
+  std::vector<SelicMonth> out;
+  Area* a = wa.area(table::Selic);
+  Status st;
+  if (a) {
+    for (st = a->go_top(); st.ok() && !a->eof(); st = a->skip()) {
+      auto ym = a->get("ANOMES");
+      auto rate = a->get("TJM");
+      if (!ym.ok() || !rate.ok()) {
+        st = !ym.ok() ? ym.status() : rate.status();
+        break;
+      }
+      out.push_back({trim(ym->text()), rate->number()});
+    }
+  }
+  if (!was_open) (void)wa.close(table::Selic);
+  if (!st.ok()) return st;
+  std::sort(out.begin(), out.end(), [](const SelicMonth& x, const SelicMonth& y) { return x.anomes < y.anomes; });
+  return out;
+}
+
+}  // namespace kx
