@@ -13,7 +13,9 @@
 #include "platform/ui/ui_hotkeys.h"
 #include "platform/ui/ui_pick_list.h"
 #include "platform/ui/windows.h"
+#include "platform/ui/calculator.h"
 #include "shell/background.h"
+#include "shell/help.h"
 #include "shell/corrected_tax.h"
 #include "shell/identifiers.h"
 #include "shell/main_menu.h"
@@ -534,6 +536,7 @@ void giro(Session& s, int screen, std::int64_t began) {
     if (minutes >= 1 && minutes <= 98 && stamp(s) - v.get("SEM_SALV").number().to_int64() >= minutes * 60)
       sal_dec(s, began);
     v.set("TELANT", Value(screen));
+    if (text(s, "INI") != "N") return;  // the index's leave entry
     if (v.get("TECLAMUDA").logical()) {  // a function key asked for a screen
       v.set("TECLAMUDA", Value(false));
       screen = static_cast<int>(v.get("NT").number().to_int64());
@@ -562,6 +565,46 @@ void giro(Session& s, int screen, std::int64_t began) {
         else screen = 10;
         break;
     }
+  }
+}
+
+// The index of screens and help topics (Alt+I, Alt+H) while a screen is
+// read: a screen chosen switches to it, the last entry asks the leave
+// question, a help topic is shown.
+void index_bar(Session& s, HotKeyContext& c, int open) {
+  std::vector<Pulldown> bar(2);
+  bar[0].caption = S("&Índice"_cp);
+  const char* screens[] = {"&Fontes pagadoras                   F1", "&Apuração do recolhimento mensal    F2",
+                           "&Tributados na fonte e rend. isento F3", "&Pagamentos efetuados e dependentes F4",
+                           "&Declaração de bens/ dívida         F5", "&Identificação do contribuinte     F6",
+                           "&Cálculo do imposto                 F7", "&Ganho de capital                  F8",
+                           "&Renda Variável                     F9", "&Balanço e resumo                  F10",
+                           "&Notas sobre a declaração  Alt F1/F11", "Rural                      Alt F2/F12"};
+  for (int i = 0; i < 12; ++i) bar[0].items.push_back({cp850::from_utf8(screens[i]), 0, "", i + 1});
+  bar[0].items.push_back({S("&Sai da declaração                  Esc"_cp), 0, "", 100});
+  bar[1].caption = "&Help";
+  bar[1].items = {{"&Geral", 0, "", 201}, {"&Tela", 0, "", 202}, {"&Campo", 0, "", 203}, {S("&Funções"_cp), 0, "", 204}};
+  MenuBar menu(std::move(bar), MenuColours::from_spec(text(s, "CORMENU")));
+  MenuPosition pos{open, 1};
+  const int id = menu.run(c.console, pos, nullptr);
+  if (id >= 1 && id <= 12) {
+    if (id == 12 && !rural(s)) return;
+    s.vars().set("TECLAMUDA", Value(true));
+    s.vars().set("NT", Value(id));
+    c.end_read = true;
+  } else if (id == 100) {
+    const std::string answer =
+        avisosn(s, {S(" Termina  a  Declaração ?"_cp), " Sim. Salve tudo         ", S(" Não. Volte onde estava  "_cp),
+                    " Ignore. Nao salva nada  "},
+                3)
+            .text();
+    if (answer == "S" || answer == "I") {
+      // Leaving a locked declaration acts as "Ignore".
+      s.vars().set("INI", Value(answer == "S" && !locked_status(s) ? "S" : "I"));
+      c.end_read = true;
+    }
+  } else if (id >= 201 && id <= 204) {
+    mostra_help(s, id - 200, c.field);
   }
 }
 
@@ -758,6 +801,8 @@ MenuOutcome declara(Session& s) {
            {"TIPO_BEM", Value(1)}})
     if (v.has(name)) v.set(name, value);
   v.set("CPF", Value(text(s, "ULT_CPF")));
+  v.set("LCAL", Value(5));
+  v.set("CCAL", Value(10));
   complete_interrupted_save(s);
   for (;;) {
     contributor_window(s);
@@ -790,6 +835,10 @@ MenuOutcome declara(Session& s) {
       keys.bind(n <= 10 ? key::f(n) : n == 11 ? key::F11 : key::F12, to);
       if (n == 11) keys.bind(key::alt_f(1), to);
     }
+    keys.bind(key::alt_letter('S'), calculator_hot_key(s));
+    keys.bind(key::alt_f(2), [&s](HotKeyContext& c) { mos_help(s, c.field); });
+    keys.bind(key::alt_letter('I'), [&s](HotKeyContext& c) { index_bar(s, c, 1); });
+    keys.bind(key::alt_letter('H'), [&s](HotKeyContext& c) { index_bar(s, c, 2); });
     // The clock of the time spent: paused and restarted.
     keys.bind(key::alt_letter('T'), [&s](HotKeyContext&) {
       const bool paused = s.vars().get("SEMHORA").logical();

@@ -285,3 +285,32 @@ TEST(Declaration, TheCorrectedTaxListFillsTableFortyFour) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// Alt+I on a screen: the index switches to a screen, and its last entry
+// leaves with the question.
+TEST(Declaration, TheIndexSwitchesScreensAndLeaves) {
+  Session11 t;
+  auto press = [&](int k) {
+    const HotKeys::Handler* h = t.s().part<HotKeys>().find(k);
+    ASSERT_NE(h, nullptr);
+    HotKeyContext c{t.con(), k, {}, std::nullopt, std::nullopt, false};
+    (*h)(c);
+    EXPECT_TRUE(c.end_read);
+  };
+  t.on_screen = [&](int screen) {
+    if (screen == 6) t.keys().key('C');  // "Cálculo do imposto"
+    if (screen == 7) t.keys().key('S').key('S').key(key::Esc);  // "Sai da declaração", Sim; Esc at the prompt
+    press(key::alt_letter('I'));
+  };
+  t.ends = {key::Enter, key::Enter};
+  t.keys().text(kCpf).key('S').key(key::Enter);
+  t.run();
+  EXPECT_EQ(t.screens, (std::vector<int>{6, 7})) << t.log_text();
+  EXPECT_EQ(t.master("CPF").text(), kCpf);  // saved
+}
+
+}  // namespace
+}  // namespace kx
