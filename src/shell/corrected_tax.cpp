@@ -42,7 +42,12 @@ void impcorrig(Session& s) {
     report_status(s, months.status());
     return;
   }
-  if (months->empty() || months->back().anomes < year_month(today)) {
+  // The last month with a rate typed: a month created ahead without one
+  // does not make the table current.
+  std::string last;
+  for (const SelicMonth& m : *months)
+    if (!m.rate.is_zero()) last = m.anomes;
+  if (last < year_month(today)) {
     (void)avisosn(s, {S("Atenção! A tabela da selic não está atualizada."_cp), "Atualize-a para o calculo ser correto!"}, 0);
     return;
   }
@@ -58,7 +63,11 @@ void impcorrig(Session& s) {
   Area* list = wa.area(table::Corrections);
   Area* master = wa.area(table::Contributors);
   if (!master) {
-    (void)abertura(s, table::Contributors);
+    if (Status st = abertura(s, table::Contributors); !st.ok()) {
+      report_status(s, st);
+      (void)wa.close(table::Corrections);
+      return;
+    }
     master = wa.area(table::Contributors);
   }
   Status st = list ? list->zap() : Status(StatusCode::NotFound, "open", "IMPCORRIG");

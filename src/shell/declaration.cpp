@@ -63,7 +63,8 @@ std::int64_t stamp(Session& s) {
 // current row (blank when it is past the end).
 void load_fields(Session& s, int n, Area& a) {
   for (const auto& f : table_decl(n)->fields) {
-    if (!a.field_index(f.name)) continue;
+    // The typed CPF and the terminal's user name stay as they are.
+    if (f.name == "CPF" || f.name == "NOMEAG" || !a.field_index(f.name)) continue;
     auto v = a.get(f.name);
     if (v.ok()) vars(s).set(f.name, std::move(v).value());
   }
@@ -85,16 +86,22 @@ Status store_fields(Session& s, int n, const std::string& cpf) {
   return a->replace(values);
 }
 
-// LIMPVAR: a new contributor's values.
-void limpvar(Session& s, const std::string& cpf) {
+// Every value of tables 1 and 9 blank (the CPF and the user name kept):
+// nothing of the contributor before reaches the next one.
+void blank_fields(Session& s) {
   for (int n : {table::Summary, table::Contributors})
     for (const auto& f : table_decl(n)->fields)
-      if (vars(s).has(f.name) && f.name != "CPF")
+      if (vars(s).has(f.name) && f.name != "CPF" && f.name != "NOMEAG")
         vars(s).set(f.name, Value::blank(f.type == 'N'   ? Type::N
                                           : f.type == 'D' ? Type::D
                                           : f.type == 'L' ? Type::L
                                           : f.type == 'M' ? Type::M
                                                           : Type::C));
+}
+
+// LIMPVAR: a new contributor's values.
+void limpvar(Session& s, const std::string& cpf) {
+  blank_fields(s);
   Vars& v = vars(s);
   v.set("CPF", Value(cpf));
   v.set("ESTATUS", Value(2));
@@ -310,7 +317,7 @@ Chosen get_codigo(Session& s) {
     const ReadResult r = read_fields(console_of(s), fields, opts);
     if (pressed == 0 && r.last_key == key::Esc) return Chosen::Esc;
     if (pressed == key::F4) {
-      if (recover(s)) return Chosen::Recover;
+      if (recover(s) && open_elsewhere_ok(s, text(s, "CPF"))) return Chosen::Recover;
       continue;
     }
     if (pressed == key::F5) {
@@ -340,11 +347,16 @@ Chosen get_codigo(Session& s) {
     if (!VAL_CPF(s, cpf, true)) continue;
     v.set("CPF", Value(cpf));
     a = master(s);
+    if (!a) {
+      report_status(s, abertura(s, table::Contributors));
+      continue;
+    }
     (void)a->set_order(1);
-    const bool here = a && a->seek(Value(cpf)).ok() && a->found();
+    const bool here = a->seek(Value(cpf)).ok() && a->found();
     (void)a->set_order(2);
     if (here || busca_outro(s, cpf)) {
       a = master(s);
+      if (!a) continue;
       (void)a->set_order(1);
       (void)a->seek(Value(cpf));
       (void)a->set_order(2);
@@ -395,6 +407,7 @@ bool inic_var(Session& s, Chosen how) {
   if (how == Chosen::New) {
     limpvar(s, cpf);
   } else {
+    blank_fields(s);
     for (int n : {table::Contributors, table::Summary}) {
       Area* w = areas(s).area(table::work_copy(n));
       if (w && w->go_top().ok() && !w->eof()) load_fields(s, n, *w);
@@ -447,7 +460,10 @@ void log_usage(Session& s, std::int64_t began) {
 // SALVATUDO: the values into the work copies, then the write-back.
 bool salvatudo(Session& s, bool final, std::int64_t began) {
   const std::string cpf = text(s, "CPF");
-  if (cpf.empty()) return false;
+  if (cpf.empty()) {
+    mens(s, 1, "Sem CPF: nada foi salvo");
+    return false;
+  }
   if (final) window_line(s, 5, S("Salvando as informações"_cp));
   else mens(s, 3, S("Salvando as informações"_cp));
   vetempo(s);
@@ -529,8 +545,8 @@ void giro(Session& s, int screen, std::int64_t began) {
     const int last = parts->screen(s, screen);
     v.set("ULTTECLA", Value(last));
     // The values typed so far reach the work copies: F4 recovers up to here.
-    (void)store_fields(s, table::Contributors, text(s, "CPF"));
-    (void)store_fields(s, table::Summary, text(s, "CPF"));
+    for (int n : {table::Contributors, table::Summary})
+      if (Status st = store_fields(s, n, text(s, "CPF")); !st.ok()) report_status(s, st);
     // Automatic saving.
     const int minutes = number(s, "TEMP_SAL");
     if (minutes >= 1 && minutes <= 98 && stamp(s) - v.get("SEM_SALV").number().to_int64() >= minutes * 60)
@@ -850,23 +866,34 @@ MenuOutcome declara(Session& s) {
       c.console.screen().write(0, 0, std::string(80, ' '), Attr{0x70});
       c.console.screen().write(0, 1, trim(CONTAPONTO(text(s, "CPF"))) + "  " + text(s, "NOMECONTR"), Attr{0x70});
     });
-    while (text(s, "INI") == "N") {
-      const int id = bar.run(console_of(s), pos, &hot);
-      if (id == 0) continue;  // Esc stays in the declaration's menu
-      if (menu2select(s, id, began)) break;
+    for (;;) {
+      while (text(s, "INI") == "N") {
+        const int id = bar.run(console_of(s), pos, &hot);
+        if (id == 0) continue;  // Esc stays in the declaration's menu
+        if (menu2select(s, id, began)) break;
+      }
+      // A save that did not finish keeps the declaration open: its copies
+      // hold what was typed, and leaving without saving is refused.
+      auto rec = read_session_record(s);
+      const bool unfinished = rec.ok() && *rec && (*rec)->state == SessionState::Saving;
+      if (text(s, "INI") == "I" && unfinished) {
+        mens(s, 1, S("A última gravação não terminou: salve antes de sair"_cp));
+        v.set("INI", Value("N"));
+        continue;
+      }
+      if (text(s, "INI") == "S" && !salvatudo(s, true, began)) {
+        v.set("INI", Value("N"));
+        continue;
+      }
+      break;
     }
     console_of(s).screen().write(0, 0, std::string(80, ' '), Attr{0x07});
     s.part<Windows>().close(kSlot);
     draw_background(s);
-    const std::string ini = text(s, "INI");
-    if (ini == "I") {
-      (void)clear_mark(s, text(s, "CPF"));
+    if (text(s, "INI") == "I") {
+      if (Status st = clear_mark(s, text(s, "CPF")); !st.ok()) report_status(s, st);
       close_work_copies(s);
       break;
-    }
-    if (ini == "S" && !salvatudo(s, true, began)) {
-      // The save could not finish: the declaration stays open, its copies hold it.
-      continue;
     }
   }
   // End: the contributor shown gets ORDEM 0.

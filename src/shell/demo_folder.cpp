@@ -4,6 +4,7 @@
 #include <memory>
 #include <ostream>
 #include <random>
+#include <set>
 
 #include "platform/core/clock.h"
 #include "platform/core/cp850.h"
@@ -46,10 +47,14 @@ class Dice {
  public:
   explicit Dice(std::uint32_t seed) : g_(seed) {}
   std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(g_() % n); }
+  // A CPF not drawn before: two contributors never share one.
   std::string cpf() {
-    std::string base;
-    for (int i = 0; i < 9; ++i) base += static_cast<char>('0' + below(10));
-    return base + cpf_check_digits(base);
+    for (;;) {
+      std::string base;
+      for (int i = 0; i < 9; ++i) base += static_cast<char>('0' + below(10));
+      std::string full = base + cpf_check_digits(base);
+      if (drawn_.insert(full).second) return full;
+    }
   }
   std::string cnpj() {
     std::string base;
@@ -63,6 +68,7 @@ class Dice {
 
  private:
   std::mt19937 g_;
+  std::set<std::string> drawn_;
 };
 
 const char* const kFirst[] = {"ANA", "BRUNO", "CARLA", "DANIEL", "ELISA", "FABIO", "GISELE", "HUGO",

@@ -222,7 +222,7 @@ constexpr std::string_view kDeclarationNames[] = {
     "NBASEAN2",   "NBASEAN3",   "NBASEAN4",   "NDEDUAN1",   "NDEDUAN2",   "NDEDUAN3",
     "NDEDUAN4",   "NBASEME1",   "NBASEME2",   "NBASEME3",   "NBASEME4",   "NDEDUME1",
     "NDEDUME2",   "NDEDUME3",   "NDEDUME4",   "NVALDEPANO", "NVALDEPEN",  "NVALESCOL",
-    "NVALAPOSE",  "NVALAPOSA",  "NDESCPRAD",  "NMAXINSS",   "TAB_DOLAR",  "DF_PAGTO",   "LRECUPERA"};
+    "NVALAPOSE",  "NVALAPOSA",  "NDESCPRAD",  "NMAXINSS",   "TAB_DOLAR",  "DF_PAGTO",   "TIPO_BEM",   "BEM_NRO",    "RVAR_NRO"};
 
 // The field-named variables of tables 1 and 9 a session declared (those the
 // program had before stay when it ends).
@@ -263,17 +263,22 @@ void declare_declaration_variables(Session& s) {
                   {"ZOOM_DIV2", false},
                   {"ULTTECLA", 0},
                   {"SO_MOS", 1},
-                  {"LRECUPERA", false}});
+                  {"TIPO_BEM", 1},
+                  {"BEM_NRO", 1},
+                  {"RVAR_NRO", 1}});
+  s.vars().set("LRECUPERA", Value(false));
   // One variable per field of the summary (1) and the contributor master (9).
   auto& fields = s.part<DeclarationFieldNames>();
   for (int n : {table::Summary, table::Contributors})
     for (const auto& f : table_decl(n)->fields) {
       const Type t = type_of(f.type);
       if (v.has(f.name)) {
+        // A program variable of the same name keeps its value for after the
+        // session (the terminal's user name, say), whatever the session does.
+        fields.shadowed.emplace_back(f.name, v.get(f.name));
         const Value& now = v.get(f.name);
         const bool same = now.type() == t || (now.is_text() && (t == Type::C || t == Type::M));
         if (same) continue;
-        fields.shadowed.emplace_back(f.name, now);
         v.release(f.name);
       } else {
         fields.names.push_back(f.name);
@@ -304,8 +309,12 @@ void release_declaration_variables(Session& s) {
   auto& fields = s.part<DeclarationFieldNames>();
   for (const std::string& name : fields.names) s.vars().release(name);
   for (auto& [name, value] : fields.shadowed) {
-    s.vars().release(name);
-    s.vars().declare(name, value);
+    if (s.vars().has(name) && s.vars().get(name).type() == value.type()) {
+      s.vars().set(name, value);
+    } else {
+      if (s.vars().has(name)) s.vars().release(name);
+      s.vars().declare(name, value);
+    }
   }
   fields.names.clear();
   fields.shadowed.clear();

@@ -84,6 +84,7 @@ Status append_copy(Area& from, Area& to) {
     values.emplace_back(f.name, std::move(v).value());
   }
   Status st = to.replace(values);
+  if (!st.ok()) (void)to.delete_record();  // never a blank row left behind
   if (Status u = to.unlock(); st.ok()) st = u;
   return st;
 }
@@ -99,11 +100,12 @@ Result<std::unique_ptr<Area>> new_work_copy(Session& s, int n) {
 }
 
 // The work copy's rows of `cpf`, in the order the folder keeps them.
-Result<std::vector<std::uint32_t>> work_rows(Area& w, int n, const std::string& cpf) {
+Result<std::vector<std::uint32_t>> work_rows(Area& w, int n, const std::string& cpf, const std::string& atv) {
   std::vector<std::pair<std::string, std::uint32_t>> rows;
   Status st = w.go_top();
   for (; st.ok() && !w.eof(); st = w.skip()) {
     if (text_field(w, "CPF") != cpf) continue;  // only the contributor's rows are ever written
+    if (per_activity(n) && text_field(w, "ATV_BRASIL") != atv) continue;  // what was deleted, no more
     std::string order;
     if (n == table::Incomes) {
       auto d = w.get("DT_LC");
@@ -137,6 +139,27 @@ Status renumber(Area& w, std::string_view field) {
 }
 
 std::string terminal(Session& s) { return store_var(s, "NUSU"); }
+
+// The save journal of terminal `nn` in the folder of declarations: written
+// and synced under the hold of table 1 before a save's first folder write,
+// removed after its last.  A redo runs only while its own journal is there;
+// a later save of the same contributor removes it (the later save wins).
+std::string journal_path(Session& s, const std::string& nn) {
+  return join_path(folder_path(s, Folder::Data), "KXSAVE" + nn + ".TXT");
+}
+
+// The journals of the folder naming `cpf` (any terminal).
+std::vector<std::string> journals_of(Session& s, const std::string& cpf) {
+  std::vector<std::string> out;
+  const std::string dir = folder_path(s, Folder::Data);
+  auto names = list_matching(s.os(), dir.empty() ? "." : dir, "KXSAVE??.TXT");
+  if (!names.ok()) return out;
+  for (const std::string& name : *names) {
+    auto text = read_file(s.os(), join_path(dir, name));
+    if (text.ok() && text->find(cpf) != std::string::npos) out.push_back(join_path(dir, name));
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -199,7 +222,7 @@ Status replace_rows(Session& s, Area& t, int n, Area& w, const std::string& cpf,
     if (Status st = t.go_to(r); !st.ok()) return st;
     if (Status st = t.delete_record(); !st.ok()) return st;
   }
-  auto rows = work_rows(w, n, cpf);
+  auto rows = work_rows(w, n, cpf, atv);
   if (!rows.ok()) return rows.status();
   for (std::uint32_t r : *rows) {
     if (Status st = w.go_to(r); !st.ok()) return st;
@@ -309,15 +332,17 @@ Status open_work_copies(Session& s) {
 Status copy_out(Session& s, const std::string& cpf, const std::string& atv,
                 const std::function<void(int)>& progress) {
   auto rec = read_session_record(s);
-  if (!rec.ok()) return rec.status();
-  if (*rec && (*rec)->state == SessionState::Saving)
+  // A record that cannot be read says nothing: loading goes on and writes it anew.
+  if (!rec.ok() && rec.status().code() != StatusCode::Corruption) return rec.status();
+  if (rec.ok() && *rec && (*rec)->state == SessionState::Saving)
     return Status(StatusCode::Busy, "load", session_record_path(s), 0,
-                  "a save of CPF " + (*rec)->cpf + " is not completed yet");
+                  std::string("a gravação do CPF "_cp) + (*rec)->cpf +
+                      std::string(" não terminou: recupere-a com F4 e salve"_cp));
+  auto gate = hold_folder_table(s, table::Summary, wait_load());
+  if (!gate.ok()) return gate.status();
   close_work_copies(s);
   SessionRecord r{SessionState::Loading, cpf, store_var(s, "LOCARQ"), atv};
   if (Status st = write_session_record(s, r); !st.ok()) return st;
-  auto gate = hold_folder_table(s, table::Summary, wait_load());
-  if (!gate.ok()) return gate.status();
   int copied = 0;
   for (int n : session_tables()) {
     std::unique_ptr<Area> held;
@@ -367,6 +392,17 @@ Status write_back(Session& s, const std::string& cpf, const std::string& atv, co
 
   auto gate = hold_folder_table(s, table::Summary, wait_save());
   if (!gate.ok()) return gate.status();
+  // A redo only while its own journal is there: a save of this contributor
+  // made since by any terminal has removed it, and that later save stands.
+  const std::string journal = journal_path(s, terminal(s));
+  if (how.redo) {
+    auto there = read_file(os, found_or(os, journal));
+    if (!there.ok() || there->find(cpf) == std::string::npos)
+      return Status(StatusCode::Busy, "save", cpf, 0, "superseded");
+  }
+  for (const std::string& stale : journals_of(s, cpf))
+    if (Status st = delete_file(os, stale); !st.ok()) return st;
+  if (Status st = replace_file(os, journal, terminal(s) + "\r\n" + cpf + "\r\n"); !st.ok()) return st;
   // The master row first: a save that cannot write it stops before the rest.
   {
     auto master = hold_folder_table(s, table::Contributors, wait_save());
@@ -397,8 +433,11 @@ Status write_back(Session& s, const std::string& cpf, const std::string& atv, co
     if (!st.ok()) return st;
   }
   store_notices(s).bottom("");
-  Status st = (*gate)->close();
+  Status st = (*gate)->flush();
   if (st.ok()) st = sync_table(os, table_base_path(s, table::Summary), table::Summary);
+  if (st.ok()) st = delete_file(os, journal);
+  if (st.ok()) st = os.sync_dir(folder_path(s, Folder::Data).empty() ? "." : folder_path(s, Folder::Data));
+  if (Status c = (*gate)->close(); st.ok()) st = c;
   if (!st.ok()) return st;
   r.state = how.final ? SessionState::Closed : SessionState::Open;
   if (st = write_session_record(s, r); !st.ok()) return st;
@@ -409,6 +448,12 @@ Status write_back(Session& s, const std::string& cpf, const std::string& atv, co
     if (!master.ok()) return master.status();
     st = write_master(s, master->get(), cpf, nullptr, Marker::ClearOurs);
     if (Status c = (*master)->close(); st.ok()) st = c;
+    // The save itself is complete: a mark left behind is this terminal's
+    // own, which it knows, and `korvex markers` shows.
+    if (!st.ok()) {
+      store_notices(s).bottom(st.message());
+      st = Status();
+    }
   }
   return st;
 }
@@ -440,6 +485,9 @@ Result<OpenMark> open_mark(Session& s, const std::string& cpf) {
 }
 
 Result<std::vector<MarkedContributor>> list_marks(Session& s) {
+  if (!file_exists(s.os(), table_base_path(s, table::Contributors) + ".DBF"))
+    return Status(StatusCode::NotFound, "open", table_base_path(s, table::Contributors) + ".DBF", 0,
+                  "no contributor master in this folder");
   auto master = hold_folder_table(s, table::Contributors, wait_load());
   if (!master.ok()) return master.status();
   Area& m = **master;
@@ -452,11 +500,10 @@ Result<std::vector<MarkedContributor>> list_marks(Session& s) {
   }
   if (Status c = m.close(); st.ok()) st = c;
   if (!st.ok()) return st;
-  const std::string work = folder_path(s, Folder::Work);
   for (MarkedContributor& c : out) {
-    c.running = c.terminal == terminal(s) || terminal_running(s, c.terminal);
-    auto text = read_file(s.os(), found_or(s.os(), join_path(work, "TMP_SES" + c.terminal + ".TXT")));
-    c.pending = text.ok() && text->starts_with("saving") && text->find(c.cpf) != std::string::npos;
+    c.running = terminal_running(s, c.terminal);
+    auto text = read_file(s.os(), found_or(s.os(), journal_path(s, c.terminal)));
+    c.pending = text.ok() && text->find(c.cpf) != std::string::npos;
   }
   return out;
 }
@@ -489,31 +536,32 @@ Result<std::vector<std::string>> clear_stale_marks(Session& s) {
 
 Status complete_pending_save(Session& s, void (*announce)(Session&, const std::string& cpf)) {
   auto rec = read_session_record(s);
-  if (!rec.ok()) return rec.status();
+  if (!rec.ok()) return rec.status().code() == StatusCode::Corruption ? Status() : rec.status();
   if (!*rec || (*rec)->state != SessionState::Saving) return Status();
-  const SessionRecord r = **rec;
-  // Only while the master row still names this terminal (or is not there
-  // yet): otherwise another terminal has saved since, and the files wait.
+  SessionRecord r = **rec;
   const std::string kept_folder = store_var(s, "LOCARQ");
   s.vars().set("LOCARQ", Value(r.folder));
   Status st;
-  {
-    auto master = hold_folder_table(s, table::Contributors, wait_load());
-    if (!master.ok()) st = master.status();
-    else {
-      Area& m = **master;
-      Status sk = m.seek(Value(r.cpf));
-      const bool ours = sk.ok() && (!m.found() || text_field(m, "NUSUAT") == terminal(s));
-      (void)m.close();
-      if (!sk.ok()) st = sk;
-      else if (!ours) st = Status(StatusCode::Busy, "save", r.cpf, 0, "saved since by another terminal");
-    }
-  }
+  // Nothing is created for a redo: the folder, its tables 1 and 9 and every
+  // work copy must be there (an unmounted share is not an empty folder).
+  for (const std::string& needed :
+       {table_base_path(s, table::Summary) + ".DBF", table_base_path(s, table::Contributors) + ".DBF"})
+    if (st.ok() && !file_exists(s.os(), needed))
+      st = Status(StatusCode::NotFound, "save", needed, 0, "the folder of the interrupted save is not reachable");
+  for (int n : session_tables())
+    if (st.ok() && !file_exists(s.os(), table_base_path(s, table::work_copy(n)) + ".DBF"))
+      st = Status(StatusCode::NotFound, "save", table_base_path(s, table::work_copy(n)) + ".DBF", 0,
+                  "a work copy of the interrupted save is missing");
   if (st.ok()) {
     if (announce) announce(s, r.cpf);
     st = open_work_copies(s);
-    if (st.ok()) st = write_back(s, r.cpf, r.atv, WriteBack{.final = true, .rural = true});
+    if (st.ok()) st = write_back(s, r.cpf, r.atv, WriteBack{.final = true, .rural = true, .redo = true});
     close_work_copies(s);
+    if (st.code() == StatusCode::Busy && st.message().find("superseded") != std::string::npos) {
+      // Saved since by another terminal: the copies wait for F4.
+      r.state = SessionState::Open;
+      (void)write_session_record(s, r);
+    }
   }
   s.vars().set("LOCARQ", Value(kept_folder));
   return st;

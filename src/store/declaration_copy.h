@@ -76,6 +76,7 @@ void close_work_copies(Session& s);
 struct WriteBack {
   bool final = false;  // the last save of the session: NUSUAT cleared at the very end
   bool rural = false;  // tables 15-19 written too
+  bool redo = false;   // a save done again after a crash: only while its journal is there
 };
 // Writes the work copies back into the folder named by LOCARQ: table 9's
 // row (in place), table 1, then 2-12, 14, (15-19), 20; only rows holding
@@ -100,8 +101,8 @@ Result<OpenMark> open_mark(Session& s, const std::string& cpf);
 bool terminal_running(Session& s, const std::string& nn);
 
 // The contributors of the folder in hand (LOCARQ) marked as open, with the
-// terminal, whether it runs and whether it has a save pending for them (its
-// session record in the work folder says so).
+// terminal, whether it runs and whether it has a save of them pending (its
+// save journal in the folder names them).  Nothing is created.
 struct MarkedContributor {
   std::string cpf, name, terminal;
   bool running = false;
@@ -113,8 +114,11 @@ Result<std::vector<MarkedContributor>> list_marks(Session& s);
 Result<std::vector<std::string>> clear_stale_marks(Session& s);
 
 // A save the session record shows as cut short is done again from the work
-// copies (into the folder it names); Ok with nothing done when none is
-// pending.  `announce` is told the CPF first.
+// copies (into the folder it names), only while the save's journal in that
+// folder is still there (a save of the contributor by any terminal since
+// has removed it: then Busy "superseded", and the copies wait for F4).
+// Nothing is created for it.  Ok with nothing done when none is pending.
+// `announce` is told the CPF first.
 Status complete_pending_save(Session& s, void (*announce)(Session&, const std::string& cpf) = nullptr);
 
 }  // namespace kx

@@ -314,3 +314,31 @@ TEST(Declaration, TheIndexSwitchesScreensAndLeaves) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// The gains items set their own variables; the terminal's user name stays
+// the terminal's (and signs the saved row); nothing of one contributor
+// reaches the next.
+TEST(Declaration, GainsItemsUserNameAndNoValuesCarriedOver) {
+  Session11 t;
+  t.vars().set("NOMEAG", Value("MARIA"));
+  t.on_screen = [&](int) { t.vars().set("TELEFO", Value("99998888")); };
+  t.keys().text(kCpf).key('S').key(key::F8);  // item 81: capital gain on real estate
+  t.keys().key(key::alt_letter('F')).key('S');
+  t.keys().text("97124171407").key('S').key(key::alt_letter('F')).key('S').key(key::Esc);
+  t.screens.clear();
+  t.on_screen = [&](int screen) {
+    if (screen == 8) t.vars().set("TELEFO", Value("99998888"));
+  };
+  t.run();
+  EXPECT_EQ(t.screens, (std::vector<int>{8})) << t.log_text();
+  EXPECT_EQ(t.vars().c("NOMEAG"), "MARIA");
+  EXPECT_EQ(rtrim(t.master("NOMEAG").text()), "MARIA");
+  EXPECT_EQ(rtrim(t.master("TELEFO").text()), "99998888");
+  EXPECT_EQ(rtrim(test::row_field(t.dir.file("IMP0913.DBF"), "97124171407", "TELEFO").text()), "");
+}
+
+}  // namespace
+}  // namespace kx

@@ -129,7 +129,12 @@ TEST(DeclarationCopy, ASaveCutAtAnyWriteIsCompletedWholeAtTheNextStart) {
       crashed = faulty.crashed();
       (void)crashing.areas().close_all();
     }
-    { Status pending = complete_pending_save(run.s()); ASSERT_TRUE(pending.ok()) << pending.message(); }
+    {
+      // Done again, or found already superseded (cut before its journal was
+      // written, or after it was removed): either way the folder is whole.
+      Status pending = complete_pending_save(run.s());
+      ASSERT_TRUE(pending.ok() || pending.message().find("superseded") != std::string::npos) << pending.message();
+    }
     const auto names = of(rows(run, table::Contributors, "NOMECONTR"), kA);
     ASSERT_EQ(names.size(), 1u);
     const bool saved = names[0] == kA + ":Nome novo";
@@ -196,6 +201,7 @@ namespace {
 TEST(DeclarationCopy, StaleMarksAreListedAndClearedUnlessASaveIsPending) {
   StoreFixture f;
   fill(f);
+  ASSERT_TRUE(open_folder_list(f.s()).ok());  // terminal 03 runs
   ASSERT_TRUE(mark_open(f.s(), kA).ok());
   {
     auto m = hold_folder_table(f.s(), table::Contributors, "wait");
@@ -215,16 +221,65 @@ TEST(DeclarationCopy, StaleMarksAreListedAndClearedUnlessASaveIsPending) {
   EXPECT_FALSE(by_cpf[kB].running);
   EXPECT_EQ(by_cpf[kB].terminal, "05");
   // Terminal 05 has a save of B pending: its mark stays.
-  f.dir.put("work/TMP_SES05.TXT", "saving\r\n" + kB + "\r\nx\r\nS\r\n");
+  f.dir.put("data/KXSAVE05.TXT", "05\r\n" + kB + "\r\n");
   auto cleared = clear_stale_marks(f.s());
   ASSERT_TRUE(cleared.ok());
   EXPECT_TRUE(cleared->empty());
-  f.dir.put("work/TMP_SES05.TXT", "closed\r\n" + kB + "\r\nx\r\nS\r\n");
+  std::filesystem::remove(f.dir.file("data/KXSAVE05.TXT"));
   cleared = clear_stale_marks(f.s());
   ASSERT_TRUE(cleared.ok());
   EXPECT_EQ(*cleared, std::vector<std::string>{kB});
   EXPECT_EQ(of(rows(f, table::Contributors, "NUSUAT"), kB), (std::vector<std::string>{kB + ":"}));
   EXPECT_EQ(of(rows(f, table::Contributors, "NUSUAT"), kA), (std::vector<std::string>{kA + ":03"}));
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// A terminal dies in a save right after its journal was written.  Another
+// terminal only looking at the contributor (and leaving with "Ignore") does
+// not stop the redo; another terminal saving the contributor does.
+TEST(DeclarationCopy, ARedoRunsWhileItsJournalStandsAndOnlyThen) {
+  for (const bool saved_since : {false, true}) {
+    SCOPED_TRACE(saved_since ? "saved since" : "only looked at");
+    StoreFixture f;
+    fill(f);
+    StoreFixture two;
+    two.set_terminal("02");
+    for (const char* v : {"ARQDEF", "LOCARQ"}) two.s().vars().set(v, f.s().vars().get(v));
+    ASSERT_TRUE(copy_out(two.s(), kA, "S").ok());
+    ASSERT_TRUE(mark_open(two.s(), kA).ok());
+    edit_copies(two);
+    for (int n : session_tables()) ASSERT_TRUE(two.areas().area(n + 20)->flush().ok());
+    ASSERT_TRUE(write_session_record(two.s(), {SessionState::Saving, kA, two.s().vars().c("LOCARQ"), "S"}).ok());
+    f.dir.put("data/KXSAVE02.TXT", "02\r\n" + kA + "\r\n");
+    (void)two.areas().close_all();
+    // Terminal 03 meanwhile.
+    ASSERT_TRUE(copy_out(f.s(), kA, "S").ok());
+    ASSERT_TRUE(mark_open(f.s(), kA).ok());
+    if (saved_since) {
+      ASSERT_TRUE(write_back(f.s(), kA, "S", WriteBack{.final = true}).ok());
+    } else {
+      ASSERT_TRUE(clear_mark(f.s(), kA).ok());
+      close_work_copies(f.s());
+    }
+    // Terminal 02 starts again.
+    Status redo = complete_pending_save(two.s());
+    if (saved_since) {
+      EXPECT_EQ(redo.code(), StatusCode::Busy);
+      EXPECT_EQ(read_session_record(two.s())->value().state, SessionState::Open);  // its copies wait for F4
+      EXPECT_EQ(of(rows(f, table::Contributors, "NOMECONTR"), kA), (std::vector<std::string>{kA + ":Nome " + kA}));
+    } else {
+      EXPECT_TRUE(redo.ok()) << redo.message();
+      EXPECT_EQ(of(rows(f, table::Contributors, "NOMECONTR"), kA), (std::vector<std::string>{kA + ":Nome novo"}));
+      EXPECT_EQ(of(rows(f, table::Assets, "I7_0"), kA),
+                (std::vector<std::string>{kA + ":10", kA + ":20", kA + ":30"}));
+    }
+    EXPECT_FALSE(f.dir.has("data/KXSAVE02.TXT"));
+  }
 }
 
 }  // namespace
