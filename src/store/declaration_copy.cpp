@@ -90,13 +90,17 @@ Status append_copy(Area& from, Area& to) {
 }
 
 // A new, empty work copy of table n (its earlier files and index removed).
-Result<std::unique_ptr<Area>> new_work_copy(Session& s, int n) {
+// The new work copy is made in its area with its key, so it stays open
+// for the session without being opened and indexed again.
+Result<Area*> new_work_copy(Session& s, int n) {
   Os& os = s.os();
-  const std::string base = table_base_path(s, table::work_copy(n));
+  const int w = table::work_copy(n);
+  const std::string base = table_base_path(s, w);
   for (const std::string& p : {base + ".DBF", base + ".DBT", base + ".CDX"})
     if (file_exists(os, p))
       if (Status st = delete_file(os, found_or(os, p)); !st.ok()) return st;
-  return Area::create(os, base + ".DBF", table_decl(n)->fields, Share::Exclusive);
+  return s.part<WorkAreas>().create(w, base + ".DBF", table_decl(n)->fields, Share::Exclusive,
+                                    index_specs(*catalog_entry(w), base));
 }
 
 // The work copy's rows of `cpf`, in the order the folder keeps them.
@@ -361,13 +365,12 @@ Status copy_out(Session& s, const std::string& cpf, const std::string& atv,
       if (Status st = from->go_to(row); !st.ok()) return st;
       if (Status st = append_copy(*from, **copy); !st.ok()) return st;
     }
-    if (Status st = (*copy)->close(); !st.ok()) return st;
+    if (Status st = (*copy)->flush(); !st.ok()) return st;
     if (held)
       if (Status st = held->close(); !st.ok()) return st;
     if (progress) progress(++copied);
   }
   if (Status st = (*gate)->close(); !st.ok()) return st;
-  if (Status st = open_work_copies(s); !st.ok()) return st;
   r.state = SessionState::Open;
   return write_session_record(s, r);
 }
