@@ -457,6 +457,51 @@ void log_usage(Session& s, std::int64_t began) {
   (void)areas(s).close(table::UsageLog);
 }
 
+// SALVATUDO step 2: the DARF counters the contributor list shows.
+void darf_counters(Session& s) {
+  Vars& v = vars(s);
+  auto num = [](Area& a, const std::string& f) {
+    auto x = a.get(f);
+    return x.ok() && x->type() == Type::N ? x->number() : Decimal(0);
+  };
+  // The self-assessment: every month whose corrected amount (column 7) is due.
+  if (Area* w = areas(s).area(table::work_copy(table::MonthlyIncomes))) {
+    int count = 0;
+    Decimal total;
+    for (Status st = w->go_top(); st.ok() && !w->eof(); st = w->skip())
+      for (int m = 1; m <= 12; ++m)
+        if (const Decimal d = num(*w, "I2_7" + nn(m)); d.sign() > 0) {
+          ++count;
+          total += d;
+        }
+    if (v.has("NRCLEAO")) v.set("NRCLEAO", Value(count));
+    if (v.has("DFCLEAO")) v.set("DFCLEAO", Value(total));
+  }
+  // Capital gains: per month, the tax due less the tax paid of every
+  // operation; months with something to pay, or -1 when there were
+  // operations and none.
+  if (Area* w = areas(s).area(table::work_copy(table::Gains))) {
+    Decimal month[13];
+    bool operations = false;
+    for (Status st = w->go_top(); st.ok() && !w->eof(); st = w->skip()) {
+      if (num(*w, "TIPO_BEM") == Decimal(4)) continue;
+      operations = true;
+      for (int m = 1; m <= 12; ++m) month[m] += num(*w, "IMP_DEV" + nn(m)) - num(*w, "IMP_PAG" + nn(m));
+    }
+    int count = 0;
+    Decimal total;
+    for (int m = 1; m <= 12; ++m)
+      if (month[m].sign() > 0) {
+        ++count;
+        total += month[m];
+      }
+    if (v.has("NRGCAPIT")) v.set("NRGCAPIT", Value(operations && count == 0 ? -1 : count));
+    if (v.has("DFGCAPIT")) v.set("DFGCAPIT", Value(total));
+  }
+  if (v.has("NRQUOTA") && v.has("QTD_QUOTA")) v.set("NRQUOTA", v.get("QTD_QUOTA"));
+  if (v.has("DFQUOTA") && v.has("I13_37")) v.set("DFQUOTA", v.get("I13_37"));
+}
+
 // SALVATUDO: the values into the work copies, then the write-back.
 bool salvatudo(Session& s, bool final, std::int64_t began) {
   const std::string cpf = text(s, "CPF");
@@ -484,9 +529,7 @@ bool salvatudo(Session& s, bool final, std::int64_t began) {
     if (Area* a = areas(s).area(n))
       size += static_cast<std::int64_t>(a->record_size()) * a->reccount() + static_cast<std::int64_t>(a->header_size()) + 1;
   if (v.has("TAM_USO")) v.set("TAM_USO", Value(std::min<std::int64_t>(size, 999999)));
-  // The quota counters of the DARF list.
-  if (v.has("NRQUOTA") && v.has("QTD_QUOTA")) v.set("NRQUOTA", v.get("QTD_QUOTA"));
-  if (v.has("DFQUOTA") && v.has("I13_37")) v.set("DFQUOTA", v.get("I13_37"));
+  darf_counters(s);
   Status st = store_fields(s, table::Contributors, cpf);
   if (st.ok()) st = store_fields(s, table::Summary, cpf);
   if (st.ok())

@@ -342,3 +342,27 @@ TEST(Declaration, GainsItemsUserNameAndNoValuesCarriedOver) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST(Declaration, TheSaveCountsTheDarfsTheListShows) {
+  Session11 t;
+  t.on_screen = [&](int) {
+    Area* monthly = t.s().part<WorkAreas>().area(32);
+    ASSERT_TRUE(monthly->append_blank().ok());
+    ASSERT_TRUE(monthly->replace({{"CPF", Value(kCpf)}, {"I2_703", Value(Decimal(100))}, {"I2_705", Value(Decimal(50))}}).ok());
+    Area* gains = t.s().part<WorkAreas>().area(27);
+    ASSERT_TRUE(gains->append_blank().ok());
+    ASSERT_TRUE(gains->replace({{"CPF", Value(kCpf)}, {"TIPO_BEM", Value(1)}, {"IMP_DEV03", Value(Decimal(200))},
+                                {"IMP_PAG03", Value(Decimal(200))}}).ok());
+  };
+  t.keys().text(kCpf).key('S').key(key::Enter).key(key::alt_letter('F')).key('S').key(key::Esc);
+  t.run();
+  EXPECT_EQ(t.master("NRCLEAO").number(), Decimal(2)) << t.log_text();
+  EXPECT_EQ(t.master("DFCLEAO").number(), Decimal(150));
+  EXPECT_EQ(t.master("NRGCAPIT").number(), Decimal(-1));  // an operation, nothing to pay
+}
+
+}  // namespace
+}  // namespace kx
