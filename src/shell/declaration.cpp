@@ -1,8 +1,10 @@
 #include "shell/declaration.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/core/cp850.h"
+#include "platform/core/picture.h"
 #include "platform/core/session.h"
 #include "platform/core/text.h"
 #include "platform/os/paths.h"
@@ -190,36 +192,74 @@ bool busca_outro(Session& s, const std::string& cpf) {
 
 enum class Chosen { None, Esc, Existing, New, Recover };
 
-// The pick list of the folder's contributors (F1 name, F2 CPF, F3 status).
+// The texts of the status codes (table 66).
+std::map<int, std::string> status_texts(Session& s) {
+  std::map<int, std::string> out;
+  WorkAreas& wa = s.part<WorkAreas>();
+  const bool was_open = wa.area(table::Statuses) != nullptr;
+  if (!was_open && !abertura(s, table::Statuses).ok()) return out;
+  if (Area* a = wa.area(table::Statuses))
+    for (Status st = a->go_top(); st.ok() && !a->eof(); st = a->skip())
+      out[static_cast<int>(a->get("COD")->number().to_int64())] = field_text(*a, "DESCRICAO");
+  if (!was_open) (void)wa.close(table::Statuses);
+  return out;
+}
+
+// F8's filter: only contributors with rural activity.
+bool rural_only(Session& s) { return s.vars().has("FILTRO_TLM") && s.vars().get("FILTRO_TLM").logical(); }
+
+// The list of the folder's contributors in the order asked (1 name, 2 CPF,
+// 3 status), F8's filter applied: name, CPF, status, TLM, simplified, tax to
+// pay or refund and the balance percentage, and a footer with the counts.
+// The order stays for PgDn/PgUp.
 bool contributor_list(Session& s, int order) {
   Area* a = master(s);
   if (!a) return false;
+  const std::map<int, std::string> texts = status_texts(s);
   struct Row {
     std::string key, cpf, line;
   };
   std::vector<Row> rows;
+  int simplified = 0, rural_count = 0;
   (void)a->set_order(0);
   for (Status st = a->go_top(); st.ok() && !a->eof(); st = a->skip()) {
     const std::string name = field_text(*a, "NOMECONTR"), cpf = field_text(*a, "CPF");
+    const bool rural_row = field_text(*a, "TEMRURAL") == "S";
+    if (rural_only(s) && !rural_row) continue;
     const int status = static_cast<int>(a->get("ESTATUS")->number().to_int64());
-    std::string line = name.substr(0, 40);
-    line.resize(41, ' ');
-    line += trim(CONTAPONTO(cpf)) + "  " + std::to_string(status);
+    if (field_text(*a, "USAPADRAO") == "S") ++simplified;
+    if (rural_row) ++rural_count;
+    auto pad = [](std::string x, std::size_t w) {
+      x.resize(w, ' ');
+      return x;
+    };
+    auto it = texts.find(status);
+    std::string line = pad(name, 21) + " " + pad(trim(CONTAPONTO(cpf)), 14) + " " +
+                       pad(it == texts.end() ? std::to_string(status) : it->second, 13) + " " +
+                       pad(field_text(*a, "TEMRURAL"), 1) + " " + pad(field_text(*a, "USAPADRAO"), 1) + " " +
+                       transform(*a->get("IMPPGRE"), "@E 99,999,999.99") + " " +
+                       transform(*a->get("INDGAS"), "@E 999.99");
     rows.push_back({order == 2 ? cpf : order == 3 ? nn(status) + cp850::upper(name) : cp850::upper(name), cpf, line});
   }
-  (void)a->set_order(2);
+  (void)a->set_order(order == 2 ? 1 : order == 3 ? 3 : 2);
+  vars(s).set("ORDEM_LISTA", Value(order));
   if (rows.empty()) {
-    mens(s, 1, "Nenhum contribuinte nesta pasta");
+    mens(s, 1, rural_only(s) ? "Nenhum contribuinte com atividade rural nesta pasta" : "Nenhum contribuinte nesta pasta");
     return false;
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) { return x.key < y.key; });
   std::vector<std::string> lines;
   for (const Row& r : rows) lines.push_back(r.line);
   Windows& w = s.part<Windows>();
-  w.define(12, number(s, "COR_TEL1"), number(s, "COR_TEL2"), number(s, "COR_TEL2"), 3, 6, 15, 73, 2);
+  w.define(12, number(s, "COR_TEL1"), number(s, "COR_TEL2"), number(s, "COR_TEL2"), 2, 1, 17, 78, 2);
   w.open(12);
+  w.write_at(12, 1, 1, S("Nome do Contribuinte  CPF            Descrição     T S    Impo/Rest.   % ->"_cp));
+  const int total = static_cast<int>(rows.size());
+  const auto pct = [&](int n) { return DIV(Decimal(n * 100), Decimal(total), 0).to_string(); };
+  w.write_at(12, 14, 1, S("Declarações: "_cp) + std::to_string(total) + "  Simplificada: " + pct(simplified) +
+                            "%  Completa: " + pct(total - simplified) + "%  Com TLM: " + std::to_string(rural_count));
   PickListOptions opts;
-  opts.area = Rect{4, 7, 14, 72};
+  opts.area = Rect{4, 2, 15, 77};
   const int chosen = pick_list(console_of(s), lines, opts);
   w.close(12);
   if (chosen <= 0) return false;
@@ -324,17 +364,42 @@ Chosen get_codigo(Session& s) {
       impcorrig(s);
       continue;
     }
+    if (pressed == key::F8) {
+      v.set("FILTRO_TLM", Value(!rural_only(s)));
+      store_notices(s).bottom(rural_only(s) ? "Somente os contribuintes com atividade rural (F8 mostra todos)"
+                                            : "Todos os contribuintes");
+      continue;
+    }
     if (pressed == key::F1 || pressed == key::F2 || pressed == key::F3) {
       if (!contributor_list(s, pressed == key::F1 ? 1 : pressed == key::F2 ? 2 : 3)) continue;
     } else if (pressed != 0) {
       mens(s, 15, not_available_text());
       continue;
     } else if ((r.last_key == key::PgDn || r.last_key == key::PgUp) && a) {
-      (void)a->set_order(2);
+      // In the last list's order (name at first), within F8's filter.
+      const int order = s.vars().has("ORDEM_LISTA") ? number(s, "ORDEM_LISTA") : 1;
+      const std::uint32_t shown = a->recno();
+      (void)a->set_order(order == 2 ? 1 : order == 3 ? 3 : 2);
       if (a->eof()) (void)a->go_top();
-      (void)a->skip(r.last_key == key::PgDn ? 1 : -1);
-      if (a->eof()) (void)a->go_bottom();
-      if (a->bof()) (void)a->go_top();
+      else (void)a->go_to(shown);
+      const std::uint32_t at = a->recno();
+      const long step = r.last_key == key::PgDn ? 1 : -1;
+      auto passes = [&] { return !rural_only(s) || field_text(*a, "TEMRURAL") == "S"; };
+      if (a->eof() || !passes()) {
+        // Shown a row the filter hides: the first (or last) one it lets through.
+        (void)(step > 0 ? a->go_top() : a->go_bottom());
+        while (!a->eof() && !a->bof() && !passes()) (void)a->skip(step);
+        if (a->eof() || a->bof()) (void)a->go_to(at);
+      } else {
+        for (;;) {
+          (void)a->skip(step);
+          if (a->eof() || a->bof()) {
+            (void)a->go_to(at);  // staying on the last / first
+            break;
+          }
+          if (passes()) break;
+        }
+      }
       if (!a->eof()) show_master_row(s, *a);
       continue;
     }
@@ -860,6 +925,8 @@ MenuOutcome declara(Session& s) {
            {"TIPO_BEM", Value(1)}})
     if (v.has(name)) v.set(name, value);
   v.set("CPF", Value(text(s, "ULT_CPF")));
+  v.declare("FILTRO_TLM", Value(false));
+  v.declare("ORDEM_LISTA", Value(1));
   v.set("LCAL", Value(5));
   v.set("CCAL", Value(10));
   complete_interrupted_save(s);
@@ -951,6 +1018,8 @@ MenuOutcome declara(Session& s) {
   s.part<Windows>().close(kSlot);
   store_notices(s).bottom("");
   release_declaration_variables(s);
+  v.release("FILTRO_TLM");
+  v.release("ORDEM_LISTA");
   return MenuOutcome::Done;
 }
 

@@ -366,3 +366,50 @@ TEST(Declaration, TheSaveCountsTheDarfsTheListShows) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// F8 keeps PgDn/PgUp to the contributors with rural activity; the list
+// shows its columns and the footer's counts.
+TEST(Declaration, TheRuralFilterAndTheContributorList) {
+  Session11 t;
+  t.keys().text(kCpf).key('S').key(key::alt_letter('F')).key('S');
+  t.keys().text("97124171407").key('S').key(key::alt_letter('F')).key('S').key(key::Esc);
+  t.run();
+  {
+    auto a = Area::open(t.os, t.dir.file("IMP0913.DBF"), Share::Shared, {});
+    ASSERT_TRUE(a.ok());
+    for (Status st = (*a)->go_top(); st.ok() && !(*a)->eof(); st = (*a)->skip()) {
+      ASSERT_TRUE((*a)->lock_record().ok());
+      const bool first = rtrim((*a)->get("CPF")->text()) == kCpf;
+      ASSERT_TRUE((*a)->replace({{"ORDEM", Value(5)}, {"TEMRURAL", Value(first ? "S" : "N")}}).ok());
+      ASSERT_TRUE((*a)->unlock().ok());
+    }
+    ASSERT_TRUE((*a)->close().ok());
+  }
+  struct Rows final : Display {
+    std::string all;
+    void present(const Screen& scr) override {
+      for (int r = 0; r < 25; ++r) all += scr.row_text(r) + "\n";
+    }
+    void bell() override {}
+  } shown;
+  t.con().attach(t.keys(), &shown);
+  ASSERT_EQ(rtrim(t.master("TEMRURAL").text()), "S");
+  t.vars().set("ULT_CPF", Value(""));
+  // The list by CPF, Esc; F8; PgDn twice from the top: only the rural one.
+  t.keys().key(key::F2).key(key::Esc).key(key::F8).key(key::PgDn).key(key::PgDn).key(key::Esc);
+  t.run();
+  t.con().detach();
+  const std::size_t footer = shown.all.find(S("Declarações: "_cp));
+  ASSERT_NE(footer, std::string::npos);
+  EXPECT_EQ(shown.all.substr(footer, 60), S("Declarações: 2  Simplificada: 0%  Completa: 100%  Com TLM: 1"_cp))
+      << cp850::to_utf8(shown.all.substr(footer, 60));
+  EXPECT_NE(shown.all.find("111.444.777-35 Incluída"_cp), std::string::npos);
+  EXPECT_EQ(t.master("ORDEM").number(), Decimal(0)) << t.log_text();  // the one shown when Esc ended it
+  EXPECT_EQ(test::row_field(t.dir.file("IMP0913.DBF"), "97124171407", "ORDEM").number(), Decimal(5));
+}
+
+}  // namespace
+}  // namespace kx
