@@ -442,6 +442,21 @@ Chosen get_codigo(Session& s) {
 
 // ---- Loading ------------------------------------------------------------------
 
+// REC_MENSAL from the first row of table 12's work copy (the holder's): the
+// seven monthly columns of months 1-12 and of row 13, the year's totals.
+void fill_monthly_grid(Session& s) {
+  if (!vars(s).is_list("REC_MENSAL")) return;
+  std::vector<Value>& grid = vars(s).list("REC_MENSAL");
+  for (std::size_t i = 0; i < grid.size(); ++i)
+    if (i % 9 != 0) grid[i] = Value(Decimal(0));
+  Area* w = areas(s).area(table::work_copy(table::MonthlyIncomes));
+  if (!w || !w->go_top().ok() || w->eof()) return;
+  for (int m = 1; m <= 13; ++m)
+    for (int col = 1; col <= 7; ++col)
+      if (auto x = w->get("I2_" + std::to_string(col) + nn(m)); x.ok() && x->type() == Type::N)
+        grid[static_cast<std::size_t>((m - 1) * 9 + col)] = *x;
+}
+
 bool inic_var(Session& s, Chosen how) {
   Vars& v = vars(s);
   const std::string cpf = trim(v.get("CPF").text());
@@ -454,6 +469,11 @@ bool inic_var(Session& s, Chosen how) {
     window_line(s, 5, "Recuperando os dados...");
     st = open_work_copies(s);
   } else {
+    // This terminal's copies of another contributor from a session that
+    // ended abnormally are replaced now: its own mark there goes too.
+    if (auto rec = read_session_record(s); rec.ok() && *rec && (*rec)->state == SessionState::Open &&
+                                           (*rec)->cpf != cpf && same_folder(BAR_FORA((*rec)->folder), BAR_FORA(store_var(s, "LOCARQ"))))
+      (void)clear_mark(s, (*rec)->cpf);
     Area* a = master(s);
     if (a && how == Chosen::Existing) load_fields(s, table::Contributors, *a);
     const std::string doing = how == Chosen::New ? "Criando os dados..." : "Reprocessando os dados...";
@@ -479,6 +499,7 @@ bool inic_var(Session& s, Chosen how) {
     }
   }
   v.set("CPF", Value(cpf));  // a copy never changes the contributor
+  fill_monthly_grid(s);
   if (DeclarationParts* parts = parts_of(s); parts && parts->calc) parts->calc(s, 7, 0);
   if (Status m = mark_open(s, cpf); !m.ok()) report_status(s, m);
   return true;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/core/cp850.h"
 #include "platform/core/text.h"
 #include "shell/colours.h"
 
@@ -285,8 +286,17 @@ void declare_declaration_variables(Session& s) {
       }
       v.declare(f.name, Value::blank(t));
     }
-  // Month label and seven monthly columns, 13 rows (row 13 "Totais").
-  v.declare_list("REC_MENSAL", repeat(13 * 8, Value(std::string{})));
+  // The monthly grid: 13 rows (months, then "Totais") of 9 cells: the label,
+  // the seven monthly columns and one for the export, kept as numbers (only
+  // the screen formats them).
+  std::vector<Value> grid;
+  const char* months[] = {"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho", "Julho",
+                          "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro", "Totais"};
+  for (const char* m : months) {
+    grid.push_back(Value(cp850::from_utf8(m)));
+    for (int c = 1; c <= 8; ++c) grid.push_back(Value(Decimal(0)));
+  }
+  v.declare_list("REC_MENSAL", std::move(grid));
 
   // Yearly constants of the tax tables.
   const std::pair<std::string_view, std::string_view> constants[] = {

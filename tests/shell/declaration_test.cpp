@@ -362,6 +362,17 @@ TEST(Declaration, TheSaveCountsTheDarfsTheListShows) {
   EXPECT_EQ(t.master("NRCLEAO").number(), Decimal(2)) << t.log_text();
   EXPECT_EQ(t.master("DFCLEAO").number(), Decimal(150));
   EXPECT_EQ(t.master("NRGCAPIT").number(), Decimal(-1));  // an operation, nothing to pay
+  // Opened again, the monthly grid holds the amounts as numbers.
+  Decimal march, may;
+  t.on_screen = [&](int) {
+    const auto& grid = t.vars().list("REC_MENSAL");
+    march = grid[2 * 9 + 7].number();
+    may = grid[4 * 9 + 7].number();
+  };
+  t.keys().text(kCpf).key(key::Enter).key(key::alt_letter('F')).key('I').key(key::Esc);
+  t.run();
+  EXPECT_EQ(march, Decimal(100)) << t.log_text();
+  EXPECT_EQ(may, Decimal(50));
 }
 
 }  // namespace
