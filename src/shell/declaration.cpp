@@ -19,6 +19,7 @@
 #include "shell/background.h"
 #include "shell/help.h"
 #include "shell/corrected_tax.h"
+#include "shell/dollar_converter.h"
 #include "shell/identifiers.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
@@ -983,6 +984,15 @@ MenuOutcome declara(Session& s) {
       if (n == 11) keys.bind(key::alt_f(1), to);
     }
     keys.bind(key::alt_letter('S'), calculator_hot_key(s));
+    // The dollar converter on an amount: for a sale value, in its month of sale.
+    keys.bind(key::alt_letter('U'), [&s](HotKeyContext& c) {
+      if (!c.value || c.value->type() != Type::N) return;
+      int month = 1;
+      if (c.field == "VAL_ALI" && s.vars().has("DATA_ALI") && s.vars().get("DATA_ALI").type() == Type::D &&
+          !s.vars().get("DATA_ALI").date().is_empty())
+        month = s.vars().get("DATA_ALI").date().month();
+      if (auto reais = dollar_converter(s, c.value->number(), month)) c.put = Value(*reais);
+    });
     keys.bind(key::alt_f(2), [&s](HotKeyContext& c) { mos_help(s, c.field); });
     keys.bind(key::alt_letter('I'), [&s](HotKeyContext& c) { index_bar(s, c, 1); });
     keys.bind(key::alt_letter('H'), [&s](HotKeyContext& c) { index_bar(s, c, 2); });

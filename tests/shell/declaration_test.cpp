@@ -8,6 +8,7 @@
 #include "platform/term/keys.h"
 #include "platform/ui/ui_hotkeys.h"
 #include "shell/corrected_tax.h"
+#include "shell/dollar_converter.h"
 #include "shell/program.h"
 #include "store/reference_tables.h"
 #include "shell/session_vars.h"
@@ -420,6 +421,25 @@ TEST(Declaration, TheRuralFilterAndTheContributorList) {
   EXPECT_NE(shown.all.find("111.444.777-35 Incluída"_cp), std::string::npos);
   EXPECT_EQ(t.master("ORDEM").number(), Decimal(0)) << t.log_text();  // the one shown when Esc ended it
   EXPECT_EQ(test::row_field(t.dir.file("IMP0913.DBF"), "97124171407", "ORDEM").number(), Decimal(5));
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST(Declaration, TheDollarConverterUsesTheMonthsRate) {
+  Session11 t;
+  declare_declaration_variables(t.s());
+  EXPECT_EQ(dollars_of(t.s(), Decimal(2049), 6), Decimal(1000));  // June: 2.049
+  EXPECT_EQ(reais_of(t.s(), Decimal(1000), 1), *Decimal::parse("1791.00"));
+  t.keys().key(key::Esc);
+  EXPECT_EQ(dollar_converter(t.s(), Decimal(100), 3), std::nullopt);
+  // Enter through the three fields keeps the reais; a month typed changes the dollars shown only.
+  t.keys().key(key::Enter).text("06").key(key::Enter);
+  EXPECT_EQ(dollar_converter(t.s(), Decimal(2049), 1), std::optional<Decimal>(Decimal(2049)));
+  release_declaration_variables(t.s());
 }
 
 }  // namespace
