@@ -427,11 +427,19 @@ Chosen get_codigo(Session& s) {
       (void)a->seek(Value(cpf));
       (void)a->set_order(2);
       show_master_row(s, *a);
-      if (auto mark = open_mark(s, cpf); mark.ok() && mark->terminal == store_var(s, "NUSU") &&
-                                         offer_recovery(s, cpf) && recover(s))
-        return Chosen::Recover;
-      if (!open_elsewhere_ok(s, cpf)) continue;
+      const int item = number(s, "OPCAO_1");
+      if (item == 11)
+        if (auto mark = open_mark(s, cpf); mark.ok() && mark->terminal == store_var(s, "NUSU") &&
+                                           offer_recovery(s, cpf) && recover(s))
+          return Chosen::Recover;
+      if ((item == 11 || item == 13) && !open_elsewhere_ok(s, cpf)) continue;
       return Chosen::Existing;
+    }
+    if (number(s, "OPCAO_1") != 11) {
+      (void)avisosn(s, {S("O contribuinte não foi localizado em nenhum dos diretórios "_cp),
+                        S("indicado. Confira o CPF e/ou a lista dos diretórios      "_cp)},
+                    0);
+      continue;
     }
     if (avisosn(s, {S(" Esse Contribuinte não está cadastrado  "_cp), "em nenhuma das Pastas indicadas. Inclui?"}, 2)
             .text() == "S") {
@@ -502,7 +510,8 @@ bool inic_var(Session& s, Chosen how) {
   v.set("CPF", Value(cpf));  // a copy never changes the contributor
   fill_monthly_grid(s);
   if (DeclarationParts* parts = parts_of(s); parts && parts->calc) parts->calc(s, 7, 0);
-  if (Status m = mark_open(s, cpf); !m.ok()) report_status(s, m);
+  if (number(s, "OPCAO_1") == 11)
+    if (Status m = mark_open(s, cpf); !m.ok()) report_status(s, m);
   return true;
 }
 
@@ -962,6 +971,26 @@ MenuOutcome declara(Session& s) {
     store_notices(s).bottom("");
     if (chosen == Chosen::Esc || chosen == Chosen::None) break;
     v.set("ULT_CPF", Value(text(s, "CPF")));
+    const int item = number(s, "OPCAO_1");
+    if (item != 11) {
+      // Items 12, 13, 63: their own work on the contributor chosen, then the end.
+      DeclarationParts* parts = parts_of(s);
+      const std::function<void(Session&)>* work = !parts ? nullptr
+                                                  : item == 12 ? &parts->postings
+                                                  : item == 13 ? &parts->check
+                                                               : &parts->send;
+      if (!work || !*work) {
+        mens(s, 15, not_available_text());
+      } else if (item == 63) {
+        if (inic_var(s, Chosen::Existing)) {
+          (*work)(s);
+          close_work_copies(s);
+        }
+      } else {
+        (*work)(s);
+      }
+      break;
+    }
     const std::int64_t began = stamp(s);
     if (!inic_var(s, chosen)) continue;
     // The declaration's menu until a leave answer.
@@ -1090,7 +1119,7 @@ MenuOutcome tip_grav(Session& s) {
 }
 
 void register_declaration_actions(Session& s) {
-  s.part<MenuActions>().add(kMainMenu, 11, declara);
+  for (int item : {11, 12, 13, 63}) s.part<MenuActions>().add(kMainMenu, item, declara);
   s.part<MenuActions>().add(kMainMenu, 26, tip_grav);
 }
 

@@ -24,13 +24,18 @@ struct DeclarationParts {
   std::function<int(Session&, int screen)> screen;
   // CALC(what, show): the computation (what 7 is the whole summary).
   std::function<void(Session&, int what, int show)> calc;
+  // The work the other items do with the contributor chosen at the prompt:
+  // the postings (item 12), the pre-submission check (13), the export of the
+  // contributor loaded in the work copies (63, and the automatic sending).
+  std::function<void(Session&)> postings, check, send;
 };
 
 // The declaration's own menu as data (pull-downs 1-10; items 84-89 as the
 // contributor has dependents or not).
 const MenuDecl& declaration_menu_decl(bool with_dependents);
 
-// DECLARA for the main-menu item in OPCAO_1 (11: the declaration).
+// DECLARA for the main-menu item in OPCAO_1: 11 the declaration; 12, 13 and
+// 63 the prompt, then their work.
 MenuOutcome declara(Session& s);
 
 // The pending save of an earlier run completed (at start-up): the notice
@@ -41,7 +46,7 @@ void complete_interrupted_save(Session& s);
 // Manual (Alt+W) or Só no Final, stored in the office settings.
 MenuOutcome tip_grav(Session& s);
 
-// Registers items 11 and 26 of the main menu.
+// Registers items 11, 12, 13, 26 and 63 of the main menu.
 void register_declaration_actions(Session& s);
 
 }  // namespace kx

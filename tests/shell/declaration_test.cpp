@@ -444,3 +444,27 @@ TEST(Declaration, TheDollarConverterUsesTheMonthsRate) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// Items 12, 13 and 63 ask for the CPF and hand the contributor to their
+// part; a CPF in no folder is said so; a part not there says so.
+TEST(Declaration, OtherItemsTakeTheContributorChosenToTheirPart) {
+  Session11 t;
+  t.keys().text(kCpf).key('S').key(key::alt_letter('F')).key('S').key(key::Esc);
+  t.run();
+  std::string checked;
+  t.s().part<DeclarationParts>().check = [&](Session& s) { checked = s.vars().c("CPF"); };
+  t.keys().text("97124171407").key(key::Enter).text(kCpf);  // not in any folder: said, and asked again
+  (void)menu_select(t.s(), 13);
+  EXPECT_TRUE(t.told(S("O contribuinte não foi localizado em nenhum dos diretórios "_cp))) << t.log_text();
+  EXPECT_EQ(checked, kCpf);
+  t.con().log().clear();
+  t.keys().text(kCpf).key(key::Enter);
+  (void)menu_select(t.s(), 12);
+  EXPECT_TRUE(t.told(not_available_text())) << t.log_text();
+}
+
+}  // namespace
+}  // namespace kx
