@@ -268,6 +268,37 @@ bool contributor_list(Session& s, int order) {
   return true;
 }
 
+// F6: the contributor in hand, as the master row has it.
+void contributor_details(Session& s) {
+  Area* a = master(s);
+  const std::string cpf = text(s, "CPF");
+  bool found = false;
+  if (a && !cpf.empty()) {
+    (void)a->set_order(1);
+    found = a->seek(Value(cpf)).ok() && a->found();
+    (void)a->set_order(2);
+  }
+  if (!found) {
+    mens(s, 1, "Nenhum contribuinte em foco");
+    return;
+  }
+  const std::map<int, std::string> texts = status_texts(s);
+  const int status = static_cast<int>(a->get("ESTATUS")->number().to_int64());
+  auto it = texts.find(status);
+  auto f = [&](std::string_view name) { return field_text(*a, name); };
+  const int seconds = static_cast<int>(a->get("TEM_USO")->number().to_int64());
+  (void)avisosn(s,
+                {"Nome    : " + f("NOMECONTR"), "CPF     : " + trim(CONTAPONTO(f("CPF"))),
+                 "Status  : " + std::to_string(status) + " " + (it == texts.end() ? std::string() : it->second),
+                 S("Endereço: "_cp) + f("TIPOEND") + " " + f("ENDERECO") + ", " + f("NUMERO") + " " + f("COMPLEM"),
+                 S("Cidade  : "_cp) + f("MUNICIPIO") + " " + f("UF") + "  CEP " + f("CEP"),
+                 "Telefone: " + f("DDDTEL") + " " + f("TELEFO") + "  " + f("EMAIL"),
+                 "Modelo  : " + std::string(f("USAPADRAO") == "S" ? "simplificado" : "completo") +
+                     "   Impo/Rest.: " + trim(transform(*a->get("IMPPGRE"), "@E 99,999,999.99")),
+                 "Operador: " + f("NOMEAG") + "   Tempo de uso: " + TimeOfDay{std::min(seconds, 86399)}.hhmmss()},
+                0);
+}
+
 // The name search of an empty CPF: a whole-name match takes it, else the
 // list at the nearest name.
 bool name_search(Session& s) {
@@ -363,6 +394,10 @@ Chosen get_codigo(Session& s) {
     }
     if (pressed == key::F5) {
       impcorrig(s);
+      continue;
+    }
+    if (pressed == key::F6) {
+      contributor_details(s);
       continue;
     }
     if (pressed == key::F8) {
@@ -640,6 +675,15 @@ bool salvatudo(Session& s, bool final, std::int64_t began) {
   v.set("SEM_SALV", Value(stamp(s)));
   if (final) {
     log_usage(s, began);
+    // Automatic sending: every save (1), or only the status chosen (2).
+    const int how = number(s, "OPTTRAN");
+    if (how == 1 || (how == 2 && number(s, "ESTATUS") == number(s, "SOESTE"))) {
+      store_notices(s).bottom("Transferindo os dados para o programa da Receita....");
+      DeclarationParts* parts = parts_of(s);
+      if (parts && parts->send) parts->send(s);
+      else mens(s, 15, not_available_text());
+      store_notices(s).bottom("");
+    }
     close_work_copies(s);
   }
   return true;
@@ -1081,6 +1125,16 @@ MenuOutcome declara(Session& s) {
   v.release("FILTRO_TLM");
   v.release("ORDEM_LISTA");
   return MenuOutcome::Done;
+}
+
+bool salva_parc(Session& s, int n) {
+  if (locked_status(s)) return false;  // a locked declaration is never written
+  const std::string cpf = text(s, "CPF");
+  Status st = cpf.empty() ? Status(StatusCode::Invalid, "save", "", 0, "no contributor")
+                          : write_back(s, cpf, text(s, "ATV_BRASIL").empty() ? "S" : text(s, "ATV_BRASIL"),
+                                       WriteBack{.only = n});
+  if (!st.ok()) report_status(s, st);
+  return st.ok();
 }
 
 MenuOutcome tip_grav(Session& s) {

@@ -42,6 +42,11 @@ MenuOutcome declara(Session& s);
 // "Concluindo a gravação interrompida do CPF ..." while it runs.
 void complete_interrupted_save(Session& s);
 
+// SALVA_PARC: table `n` (2-20) of the session written back alone, as it
+// stands in its work copy (the rural tables: of the activity they hold).
+// False, with the notice, when it could not be written.
+bool salva_parc(Session& s, int n);
+
 // TIP_GRAV (item 26): the save mode, Automático (every n minutes, 1-98),
 // Manual (Alt+W) or Só no Final, stored in the office settings.
 MenuOutcome tip_grav(Session& s);

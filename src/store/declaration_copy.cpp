@@ -407,7 +407,7 @@ Status write_back(Session& s, const std::string& cpf, const std::string& atv, co
     if (Status st = delete_file(os, stale); !st.ok()) return st;
   if (Status st = replace_file(os, journal, terminal(s) + "\r\n" + cpf + "\r\n"); !st.ok()) return st;
   // The master row first: a save that cannot write it stops before the rest.
-  {
+  if (how.only == 0) {
     auto master = hold_folder_table(s, table::Contributors, wait_save());
     if (!master.ok()) return master.status();
     Area* w = copy(table::Contributors);
@@ -419,7 +419,8 @@ Status write_back(Session& s, const std::string& cpf, const std::string& atv, co
   }
   for (int n : session_tables()) {
     if (n == table::Contributors) continue;
-    if (per_activity(n) && !how.rural) continue;
+    if (how.only != 0 && n != how.only) continue;
+    if (how.only == 0 && per_activity(n) && !how.rural) continue;
     std::unique_ptr<Area> held;
     Area* to = gate->get();
     if (n != table::Summary) {
@@ -442,11 +443,11 @@ Status write_back(Session& s, const std::string& cpf, const std::string& atv, co
   if (st.ok()) st = os.sync_dir(folder_path(s, Folder::Data).empty() ? "." : folder_path(s, Folder::Data));
   if (Status c = (*gate)->close(); st.ok()) st = c;
   if (!st.ok()) return st;
-  r.state = how.final ? SessionState::Closed : SessionState::Open;
+  r.state = how.final && how.only == 0 ? SessionState::Closed : SessionState::Open;
   if (st = write_session_record(s, r); !st.ok()) return st;
   // The marker last: nobody copies a half-written contributor unwarned.  (A
   // crash just before leaves this terminal's own mark, which it knows.)
-  if (how.final) {
+  if (how.final && how.only == 0) {
     auto master = hold_folder_table(s, table::Contributors, wait_save());
     if (!master.ok()) return master.status();
     st = write_master(s, master->get(), cpf, nullptr, Marker::ClearOurs);

@@ -77,6 +77,7 @@ struct WriteBack {
   bool final = false;  // the last save of the session: NUSUAT cleared at the very end
   bool rural = false;  // tables 15-19 written too
   bool redo = false;   // a save done again after a crash: only while its journal is there
+  int only = 0;        // SALVA_PARC: this one table (2-20) and nothing else
 };
 // Writes the work copies back into the folder named by LOCARQ: table 9's
 // row (in place), table 1, then 2-12, 14, (15-19), 20; only rows holding

@@ -35,5 +35,9 @@ bool add_rec_in(Session& s, Area* a, double seconds = 0);
 // meanwhile), and only then appends a row with `key_field` set to the key.
 // Ends standing on the row with it locked; false when a lock was not had.
 bool seek_or_append(Session& s, Area* a, const Value& key, std::string_view key_field, double seconds = 5);
+// PREP_REG: the name the declaration's procedures use for it.
+inline bool PREP_REG(Session& s, Area* a, const Value& key, std::string_view key_field) {
+  return seek_or_append(s, a, key, key_field, 5);
+}
 
 }  // namespace kx

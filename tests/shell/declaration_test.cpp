@@ -468,3 +468,31 @@ TEST(Declaration, OtherItemsTakeTheContributorChosenToTheirPart) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// One table written back alone; F6's details; the automatic sending asked
+// for after a final save while the export is not there.
+TEST(Declaration, OneTableAloneDetailsAndTheAutomaticSending) {
+  Session11 t;
+  t.vars().set("OPTTRAN", Value(1));
+  bool written = false;
+  t.on_screen = [&](int) {
+    Area* incomes = t.s().part<WorkAreas>().area(22);
+    ASSERT_TRUE(incomes->append_blank().ok());
+    ASSERT_TRUE(incomes->replace({{"CPF", Value(kCpf)}, {"I1_2", Value("FONTE SO DA TABELA 2")}}).ok());
+    written = salva_parc(t.s(), 2);
+    EXPECT_EQ(rtrim(test::row_field(t.dir.file("IMP0213.DBF"), kCpf, "I1_2").text()), "FONTE SO DA TABELA 2");
+    EXPECT_EQ(test::row_field(t.dir.file("IMP0913.DBF"), kCpf, "CPF").text(), "<no row>");  // nothing else
+  };
+  t.keys().text(kCpf).key('S').key(key::Enter).key(key::alt_letter('F')).key('S').key(key::Enter);
+  t.keys().key(key::F6).key(key::Enter).key(key::Esc);
+  t.run();
+  EXPECT_TRUE(written) << t.log_text();
+  EXPECT_TRUE(t.told(not_available_text()));  // the sending after the save
+  EXPECT_TRUE(t.told("CPF     : 111.444.777-35")) << t.log_text();
+}
+
+}  // namespace
+}  // namespace kx
