@@ -354,9 +354,17 @@ bool offer_recovery(Session& s, const std::string& cpf) {
 }
 
 // The open-elsewhere question; false: the user gave up this contributor.
+// For the declaration (item 11) the mark is claimed in the same lock as it
+// is read, and put back when the user gives up.
 bool open_elsewhere_ok(Session& s, const std::string& cpf) {
-  auto mark = open_mark(s, cpf);
-  if (!mark.ok() || mark->terminal.empty() || mark->terminal == store_var(s, "NUSU")) return true;
+  const bool claim = number(s, "OPCAO_1") == 11;
+  auto mark = claim ? claim_mark(s, cpf) : open_mark(s, cpf);
+  if (!mark.ok()) {
+    report_status(s, mark.status());
+    return false;
+  }
+  if (mark->terminal.empty() || mark->terminal == store_var(s, "NUSU")) return true;
+  if (!claim) mark->running = terminal_running(s, mark->terminal);
   std::vector<std::string> lines;
   if (mark->running) {
     lines = {S("A declaração desse contribuinte esta aberto no terminal "_cp) + mark->terminal,
@@ -366,7 +374,11 @@ bool open_elsewhere_ok(Session& s, const std::string& cpf) {
     lines = {S("A declaração desse contribuinte ficou aberta no terminal "_cp) + mark->terminal,
              S("que não está em uso (saída anormal)."_cp), "Continua?"};
   }
-  return avisosn(s, lines, 2).text() == "S";
+  const bool go_on = avisosn(s, lines, 2).text() == "S";
+  if (!go_on && claim) {
+    if (Status st = restore_mark(s, cpf, *mark); !st.ok()) report_status(s, st);
+  }
+  return go_on;
 }
 
 Chosen get_codigo(Session& s) {

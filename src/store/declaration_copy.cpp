@@ -488,6 +488,45 @@ Result<OpenMark> open_mark(Session& s, const std::string& cpf) {
   return m;
 }
 
+Result<OpenMark> claim_mark(Session& s, const std::string& cpf) {
+  auto master = hold_folder_table(s, table::Contributors, wait_load());
+  if (!master.ok()) return master.status();
+  Area& m = **master;
+  OpenMark prior;
+  Status st = m.set_order(1);
+  if (st.ok()) st = m.seek(Value(cpf));
+  if (st.ok() && m.found()) {
+    if (!rec_lock_in(s, &m, 5)) {
+      st = Status(StatusCode::Busy, "lock", m.table().path(), 0, "the contributor's row could not be locked");
+    } else {
+      // Read and written under the one lock: of two terminals opening the
+      // contributor together, the second sees the first's mark.
+      prior.terminal = text_field(m, "NUSUAT");
+      const std::string us = terminal(s);
+      prior.running = !prior.terminal.empty() && prior.terminal != us && terminal_running(s, prior.terminal);
+      if (!prior.running) st = m.replace("NUSUAT", Value(us));
+      if (Status u = m.unlock(); st.ok()) st = u;
+    }
+  }
+  if (Status c = m.close(); st.ok()) st = c;
+  if (!st.ok()) return st;
+  return prior;
+}
+
+Status restore_mark(Session& s, const std::string& cpf, const OpenMark& prior) {
+  auto master = hold_folder_table(s, table::Contributors, wait_load());
+  if (!master.ok()) return master.status();
+  Area& m = **master;
+  Status st = m.set_order(1);
+  if (st.ok()) st = m.seek(Value(cpf));
+  if (st.ok() && m.found() && rec_lock_in(s, &m, 5)) {
+    if (text_field(m, "NUSUAT") == terminal(s)) st = m.replace("NUSUAT", Value(prior.terminal));
+    if (Status u = m.unlock(); st.ok()) st = u;
+  }
+  if (Status c = m.close(); st.ok()) st = c;
+  return st;
+}
+
 Result<std::vector<MarkedContributor>> list_marks(Session& s) {
   if (!file_exists(s.os(), table_base_path(s, table::Contributors) + ".DBF"))
     return Status(StatusCode::NotFound, "open", table_base_path(s, table::Contributors) + ".DBF", 0,

@@ -97,6 +97,13 @@ struct OpenMark {
   bool running = false;
 };
 Result<OpenMark> open_mark(Session& s, const std::string& cpf);
+// The mark read and, unless a running terminal holds it, taken for this
+// terminal under one record lock; the mark found before is returned
+// (`running`: another terminal holds it and runs; it was left as it was).
+Result<OpenMark> claim_mark(Session& s, const std::string& cpf);
+// Puts back the mark found by claim_mark while the row still has this
+// terminal's (the user gave up the contributor).
+Status restore_mark(Session& s, const std::string& cpf, const OpenMark& prior);
 
 // Whether terminal `nn` runs now (it holds its folder list all its run).
 bool terminal_running(Session& s, const std::string& nn);

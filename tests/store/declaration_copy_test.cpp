@@ -284,3 +284,37 @@ TEST(DeclarationCopy, ARedoRunsWhileItsJournalStandsAndOnlyThen) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// Of two terminals opening one contributor, the second finds the first's
+// mark; giving up puts back the mark found.
+TEST(DeclarationCopy, TheMarkIsReadAndTakenUnderOneLock) {
+  StoreFixture one;
+  one.set_terminal("01");
+  fill(one);
+  ASSERT_TRUE(open_folder_list(one.s()).ok());  // terminal 01 runs
+  StoreFixture two;
+  two.set_terminal("02");
+  for (const char* v : {"ARQDEF", "LOCARQ"}) two.s().vars().set(v, one.s().vars().get(v));
+  auto first = claim_mark(one.s(), kA);
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(first->terminal, "");
+  auto second = claim_mark(two.s(), kA);
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(second->terminal, "01");
+  EXPECT_TRUE(second->running);
+  EXPECT_EQ(of(rows(one, table::Contributors, "NUSUAT"), kA), (std::vector<std::string>{kA + ":01"}));
+  // Terminal 01 stops: 02 takes the stale mark, then gives up and puts it back.
+  ASSERT_TRUE(one.areas().close_all().ok());
+  auto third = claim_mark(two.s(), kA);
+  ASSERT_TRUE(third.ok());
+  EXPECT_FALSE(third->running);
+  EXPECT_EQ(of(rows(one, table::Contributors, "NUSUAT"), kA), (std::vector<std::string>{kA + ":02"}));
+  ASSERT_TRUE(restore_mark(two.s(), kA, *third).ok());
+  EXPECT_EQ(of(rows(one, table::Contributors, "NUSUAT"), kA), (std::vector<std::string>{kA + ":01"}));
+}
+
+}  // namespace
+}  // namespace kx
