@@ -623,23 +623,37 @@ void darf_counters(Session& s) {
   // Capital gains: per month, the tax due less the tax paid of every
   // operation; months with something to pay, or -1 when there were
   // operations and none.
+  // Variable income: line 25 of a sheet adds its monthly value, lines 26
+  // and above without a sheet subtract theirs.
   if (Area* w = areas(s).area(table::work_copy(table::Gains))) {
-    Decimal month[13];
-    bool operations = false;
+    Decimal gain[13], variable[13];
+    bool gains = false, variables = false;
     for (Status st = w->go_top(); st.ok() && !w->eof(); st = w->skip()) {
-      if (num(*w, "TIPO_BEM") == Decimal(4)) continue;
-      operations = true;
-      for (int m = 1; m <= 12; ++m) month[m] += num(*w, "IMP_DEV" + nn(m)) - num(*w, "IMP_PAG" + nn(m));
-    }
-    int count = 0;
-    Decimal total;
-    for (int m = 1; m <= 12; ++m)
-      if (month[m].sign() > 0) {
-        ++count;
-        total += month[m];
+      if (num(*w, "TIPO_BEM") != Decimal(4)) {
+        gains = true;
+        for (int m = 1; m <= 12; ++m) gain[m] += num(*w, "IMP_DEV" + nn(m)) - num(*w, "IMP_PAG" + nn(m));
+        continue;
       }
-    if (v.has("NRGCAPIT")) v.set("NRGCAPIT", Value(operations && count == 0 ? -1 : count));
-    if (v.has("DFGCAPIT")) v.set("DFGCAPIT", Value(total));
+      const Decimal line = num(*w, "RVAR_NRO");
+      const int sign = line == Decimal(25) ? 1 : line >= Decimal(26) && field_text(*w, "DAY_TRADE").empty() ? -1 : 0;
+      if (sign == 0) continue;
+      variables = true;
+      for (int m = 1; m <= 12; ++m)
+        variable[m] += sign > 0 ? num(*w, "REC_MES" + nn(m)) : -num(*w, "REC_MES" + nn(m));
+    }
+    auto put = [&](const Decimal* month, bool operations, const char* nr, const char* df) {
+      int count = 0;
+      Decimal total;
+      for (int m = 1; m <= 12; ++m)
+        if (month[m].sign() > 0) {
+          ++count;
+          total += month[m];
+        }
+      if (v.has(nr)) v.set(nr, Value(operations && count == 0 ? -1 : count));
+      if (v.has(df)) v.set(df, Value(total));
+    };
+    put(gain, gains, "NRGCAPIT", "DFGCAPIT");
+    put(variable, variables, "NRRVARIV", "DFRVARIV");
   }
   if (v.has("NRQUOTA") && v.has("QTD_QUOTA")) v.set("NRQUOTA", v.get("QTD_QUOTA"));
   if (v.has("DFQUOTA") && v.has("I13_37")) v.set("DFQUOTA", v.get("I13_37"));

@@ -357,12 +357,22 @@ TEST(Declaration, TheSaveCountsTheDarfsTheListShows) {
     ASSERT_TRUE(gains->append_blank().ok());
     ASSERT_TRUE(gains->replace({{"CPF", Value(kCpf)}, {"TIPO_BEM", Value(1)}, {"IMP_DEV03", Value(Decimal(200))},
                                 {"IMP_PAG03", Value(Decimal(200))}}).ok());
+    // Variable income: line 25 in March and April, line 26 without a sheet taking April back.
+    ASSERT_TRUE(gains->append_blank().ok());
+    ASSERT_TRUE(gains->replace({{"CPF", Value(kCpf)}, {"TIPO_BEM", Value(4)}, {"RVAR_NRO", Value(25)},
+                                {"DAY_TRADE", Value("1")}, {"REC_MES03", Value(Decimal(80))},
+                                {"REC_MES04", Value(Decimal(30))}}).ok());
+    ASSERT_TRUE(gains->append_blank().ok());
+    ASSERT_TRUE(gains->replace({{"CPF", Value(kCpf)}, {"TIPO_BEM", Value(4)}, {"RVAR_NRO", Value(26)},
+                                {"REC_MES04", Value(Decimal(30))}}).ok());
   };
   t.keys().text(kCpf).key('S').key(key::Enter).key(key::alt_letter('F')).key('S').key(key::Esc);
   t.run();
   EXPECT_EQ(t.master("NRCLEAO").number(), Decimal(2)) << t.log_text();
   EXPECT_EQ(t.master("DFCLEAO").number(), Decimal(150));
   EXPECT_EQ(t.master("NRGCAPIT").number(), Decimal(-1));  // an operation, nothing to pay
+  EXPECT_EQ(t.master("NRRVARIV").number(), Decimal(1));
+  EXPECT_EQ(t.master("DFRVARIV").number(), Decimal(80));
   // Opened again, the monthly grid holds the amounts as numbers.
   Decimal march, may;
   t.on_screen = [&](int) {
