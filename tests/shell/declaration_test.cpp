@@ -14,6 +14,9 @@
 #include "shell/session_vars.h"
 #include "shell/startup.h"
 #include "store/declaration_copy.h"
+#include "store/folders.h"
+#include "platform/os/paths.h"
+#include <filesystem>
 #include "store/opening.h"
 #include "store/tables.h"
 #include "store/xbase/area.h"
@@ -502,6 +505,37 @@ TEST(Declaration, OneTableAloneDetailsAndTheAutomaticSending) {
   EXPECT_TRUE(written) << t.log_text();
   EXPECT_TRUE(t.told(not_available_text()));  // the sending after the save
   EXPECT_TRUE(t.told("CPF     : 111.444.777-35")) << t.log_text();
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// A CPF found only in another folder of the list makes that folder the one
+// in hand and opens the contributor there.
+TEST(Declaration, ACpfOnlyInAnotherFolderSwitchesToIt) {
+  Session11 t;
+  const std::string other = t.dir.file("outra");
+  std::filesystem::create_directories(other);
+  {
+    const Value here = t.vars().get("LOCARQ");
+    t.vars().set("LOCARQ", Value(other + "/"));
+    auto m = hold_folder_table(t.s(), 9, "wait");
+    ASSERT_TRUE(m.ok());
+    ASSERT_TRUE((*m)->append_blank().ok());
+    ASSERT_TRUE((*m)->replace({{"CPF", Value(kCpf)}, {"NOMECONTR", Value("DA OUTRA PASTA")}}).ok());
+    ASSERT_TRUE((*m)->close().ok());
+    t.vars().set("LOCARQ", here);
+  }
+  ASSERT_TRUE(add_folder(t.s(), other));
+  t.keys().text(kCpf).key(key::alt_letter('F')).key('S').key(key::Esc);
+  t.run();
+  EXPECT_EQ(BAR_FORA(t.vars().c("ROTADOANO")), BAR_FORA(other)) << t.log_text();
+  EXPECT_FALSE(t.told("em nenhuma das Pastas indicadas. Inclui?"));
+  EXPECT_EQ(rtrim(test::row_field(other + "/IMP0913.DBF", kCpf, "NOMECONTR").text()), "DA OUTRA PASTA");
+  EXPECT_EQ(test::row_field(t.dir.file("IMP0913.DBF"), kCpf, "CPF").text(), "<no row>");
 }
 
 }  // namespace

@@ -318,3 +318,62 @@ TEST(DeclarationCopy, TheMarkIsReadAndTakenUnderOneLock) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// A running terminal's mark stays through another terminal's final save.
+TEST(DeclarationCopy, AFinalSaveKeepsAnotherRunningTerminalsMark) {
+  StoreFixture one;
+  one.set_terminal("01");
+  fill(one);
+  ASSERT_TRUE(open_folder_list(one.s()).ok());
+  ASSERT_TRUE(mark_open(one.s(), kA).ok());
+  StoreFixture two;
+  two.set_terminal("02");
+  for (const char* v : {"ARQDEF", "LOCARQ"}) two.s().vars().set(v, one.s().vars().get(v));
+  ASSERT_TRUE(copy_out(two.s(), kA, "S").ok());
+  ASSERT_TRUE(write_back(two.s(), kA, "S", WriteBack{.final = true}).ok());
+  EXPECT_EQ(of(rows(one, table::Contributors, "NUSUAT"), kA), (std::vector<std::string>{kA + ":01"}));
+}
+
+// Loading while another terminal saves: the copies hold one save or the
+// other, never a mix.
+TEST(DeclarationCopy, ALoadDuringSavesSeesOneWholeVersion) {
+  StoreFixture f;
+  fill(f);
+  (void)f.areas().close_all();
+  const pid_t saver = testing::run_child([&f] {
+    StoreFixture t;
+    t.set_terminal("02");
+    for (const char* v : {"ARQDEF", "LOCARQ"}) t.s().vars().set(v, f.s().vars().get(v));
+    for (int k = 0; k < 12; ++k) {
+      if (!copy_out(t.s(), kA, "S").ok()) return 1;
+      const std::string tag = "V" + std::to_string(k);
+      Area* master = t.areas().area(table::work_copy(table::Contributors));
+      if (!master->go_top().ok() || !master->replace("NOMECONTR", Value(tag)).ok()) return 2;
+      Area* assets = t.areas().area(table::work_copy(table::Assets));
+      for (Status st = assets->go_top(); st.ok() && !assets->eof(); st = assets->skip())
+        if (!assets->replace("I7_2", Value(tag)).ok()) return 3;
+      if (!write_back(t.s(), kA, "S", WriteBack{.final = true}).ok()) return 4;
+    }
+    return 0;
+  });
+  int mixed = 0, loads = 0;
+  for (int round = 0; round < 12; ++round) {
+    ASSERT_TRUE(copy_out(f.s(), kA, "S").ok());
+    ++loads;
+    Area* master = f.areas().area(table::work_copy(table::Contributors));
+    ASSERT_TRUE(master->go_top().ok());
+    std::string tag = rtrim(master->get("NOMECONTR")->text());
+    if (tag.starts_with("Nome")) tag = "bem";  // before the first save: the rows as filled
+    Area* assets = f.areas().area(table::work_copy(table::Assets));
+    for (Status st = assets->go_top(); st.ok() && !assets->eof(); st = assets->skip())
+      if (!rtrim(assets->get("I7_2")->text()).starts_with(tag)) ++mixed;
+  }
+  EXPECT_EQ(testing::wait_child(saver), 0);
+  EXPECT_EQ(mixed, 0) << loads << " loads";
+}
+
+}  // namespace
+}  // namespace kx
