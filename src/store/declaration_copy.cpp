@@ -6,6 +6,7 @@
 #include "platform/core/cp850.h"
 #include "platform/core/session.h"
 #include "platform/core/text.h"
+#include "platform/os/counting_os.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "store/catalog_fields.h"
@@ -90,17 +91,26 @@ Status append_copy(Area& from, Area& to) {
 }
 
 // A new, empty work copy of table n (its earlier files and index removed).
-// The new work copy is made in its area with its key, so it stays open
-// for the session without being opened and indexed again.
-Result<Area*> new_work_copy(Session& s, int n) {
+// The Os work copies are made through: the same files, without waiting for
+// the device.  A copy-out is not durable until it is complete anyway (the
+// session record says "loading" until then), and a save syncs the copies
+// before it says "saving".
+struct ScratchOs {
+  explicit ScratchOs(Session& s) : os(s.os()) { os.skip_syncs(true); }
+  CountingOs os;
+};
+
+// A new work copy with its key, made and filled without syncs; the session
+// opens it afterwards (its index is already there).
+Result<std::unique_ptr<Area>> new_work_copy(Session& s, int n) {
   Os& os = s.os();
   const int w = table::work_copy(n);
   const std::string base = table_base_path(s, w);
   for (const std::string& p : {base + ".DBF", base + ".DBT", base + ".CDX"})
     if (file_exists(os, p))
       if (Status st = delete_file(os, found_or(os, p)); !st.ok()) return st;
-  return s.part<WorkAreas>().create(w, base + ".DBF", table_decl(n)->fields, Share::Exclusive,
-                                    index_specs(*catalog_entry(w), base));
+  return Area::create(s.part<ScratchOs>().os, base + ".DBF", table_decl(n)->fields, Share::Exclusive,
+                      index_specs(*catalog_entry(w), base));
 }
 
 // The work copy's rows of `cpf`, in the order the folder keeps them.
@@ -365,12 +375,13 @@ Status copy_out(Session& s, const std::string& cpf, const std::string& atv,
       if (Status st = from->go_to(row); !st.ok()) return st;
       if (Status st = append_copy(*from, **copy); !st.ok()) return st;
     }
-    if (Status st = (*copy)->flush(); !st.ok()) return st;
+    if (Status st = (*copy)->close(); !st.ok()) return st;
     if (held)
       if (Status st = held->close(); !st.ok()) return st;
     if (progress) progress(++copied);
   }
   if (Status st = (*gate)->close(); !st.ok()) return st;
+  if (Status st = open_work_copies(s); !st.ok()) return st;
   r.state = SessionState::Open;
   return write_session_record(s, r);
 }
