@@ -408,6 +408,22 @@ Chosen get_codigo(Session& s) {
       impcorrig(s);
       continue;
     }
+    if (pressed == key::F7) {
+      // The folder list, as the main menu's "Pastas" edits it.
+      if (const MenuAction* folders = s.part<MenuActions>().find(kMainMenu, 15)) {
+        (void)(*folders)(s);
+        contributor_window(s);
+      } else {
+        mens(s, 15, not_available_text());
+      }
+      continue;
+    }
+    if (pressed == key::F11) {
+      DeclarationParts* parts = parts_of(s);
+      if (parts && parts->pending) parts->pending(s);
+      else mens(s, 15, not_available_text());
+      continue;
+    }
     if (pressed == key::F6) {
       contributor_details(s);
       continue;
@@ -1018,6 +1034,17 @@ void complete_interrupted_save(Session& s) {
 
 MenuOutcome declara(Session& s) {
   Vars& v = vars(s);
+  const int item = number(s, "OPCAO_1");
+  if (item == 51) {  // the print selection over the contributors, and the end
+    DeclarationParts* parts = parts_of(s);
+    if (parts && parts->print_selection) parts->print_selection(s);
+    else mens(s, 15, not_available_text());
+    return MenuOutcome::Done;
+  }
+  if (item == 63)
+    (void)avisosn(s, {S("Evite o envio da declaração com o IRPF da Receita aberto."_cp),
+                      "O programa aceita, mas pode causar problemas"},
+                  0);
   close_work_copies(s);
   declare_declaration_variables(s);
   for (const auto& [name, value] : std::initializer_list<std::pair<const char*, Value>>{
@@ -1041,7 +1068,6 @@ MenuOutcome declara(Session& s) {
     store_notices(s).bottom("");
     if (chosen == Chosen::Esc || chosen == Chosen::None) break;
     v.set("ULT_CPF", Value(text(s, "CPF")));
-    const int item = number(s, "OPCAO_1");
     if (item != 11) {
       // Items 12, 13, 63: their own work on the contributor chosen, then the end.
       DeclarationParts* parts = parts_of(s);
@@ -1199,7 +1225,7 @@ MenuOutcome tip_grav(Session& s) {
 }
 
 void register_declaration_actions(Session& s) {
-  for (int item : {11, 12, 13, 63}) s.part<MenuActions>().add(kMainMenu, item, declara);
+  for (int item : {11, 12, 13, 51, 63}) s.part<MenuActions>().add(kMainMenu, item, declara);
   s.part<MenuActions>().add(kMainMenu, 26, tip_grav);
 }
 

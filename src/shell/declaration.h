@@ -28,6 +28,9 @@ struct DeclarationParts {
   // the postings (item 12), the pre-submission check (13), the export of the
   // contributor loaded in the work copies (63, and the automatic sending).
   std::function<void(Session&)> postings, check, send;
+  // F11 at the prompt: the pending items of the contributor in hand; item
+  // 51: the print selection over the contributors.
+  std::function<void(Session&)> pending, print_selection;
 };
 
 // The declaration's own menu as data (pull-downs 1-10; items 84-89 as the
@@ -35,7 +38,7 @@ struct DeclarationParts {
 const MenuDecl& declaration_menu_decl(bool with_dependents);
 
 // DECLARA for the main-menu item in OPCAO_1: 11 the declaration; 12, 13 and
-// 63 the prompt, then their work.
+// 63 the prompt, then their work; 51 the print selection.
 MenuOutcome declara(Session& s);
 
 // The pending save of an earlier run completed (at start-up): the notice
@@ -51,7 +54,7 @@ bool salva_parc(Session& s, int n);
 // Manual (Alt+W) or Só no Final, stored in the office settings.
 MenuOutcome tip_grav(Session& s);
 
-// Registers items 11, 12, 13, 26 and 63 of the main menu.
+// Registers items 11, 12, 13, 26, 51 and 63 of the main menu.
 void register_declaration_actions(Session& s);
 
 }  // namespace kx

@@ -254,7 +254,7 @@ TEST(MainMenu, EveryItemRunsItsRegisteredActionOrTheNotYetAvailableBox) {
       EXPECT_NE(run.s().part<WorkAreas>().area(table::Contributors), nullptr) << c.id;
       EXPECT_EQ(run.s().part<WorkAreas>().area(table::Office), nullptr) << c.id;
     }
-  EXPECT_EQ(registered, (std::set<int>{11, 12, 13, 18, 24, 26, 29, 35, 61, 62, 63, 66, 77, 78, 91}));
+  EXPECT_EQ(registered, (std::set<int>{11, 12, 13, 18, 24, 26, 29, 35, 51, 61, 62, 63, 66, 77, 78, 91}));
 }
 
 // An action registered by a later subsystem replaces the box and runs
