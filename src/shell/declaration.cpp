@@ -820,7 +820,7 @@ void index_bar(Session& s, HotKeyContext& c, int open) {
                            "&Declaração de bens/ dívida         F5", "&Identificação do contribuinte     F6",
                            "&Cálculo do imposto                 F7", "&Ganho de capital                  F8",
                            "&Renda Variável                     F9", "&Balanço e resumo                  F10",
-                           "&Notas sobre a declaração  Alt F1/F11", "Rural                      Alt F2/F12"};
+                           "&Notas sobre a declaração  Alt F1/F11", "Rural                             F12"};
   for (int i = 0; i < 12; ++i) bar[0].items.push_back({cp850::from_utf8(screens[i]), 0, "", i + 1});
   bar[0].items.push_back({S("&Sai da declaração                  Esc"_cp), 0, "", 100});
   bar[1].caption = "&Help";

@@ -311,7 +311,13 @@ void declare_declaration_variables(Session& s) {
   for (const auto& [name, value] : constants) v.declare(name, dec(value));
   v.declare_list("TAB_DOLAR", decimals({"1.791", "1.718", "1.795", "1.855", "1.986", "2.049",
                                         "2.029", "2.029", "2.028", "2.029", "2.067", "2.067"}));
-  v.declare("DF_PAGTO", s.clock().today().end_of_month());
+  // The default payment date: the last weekday of the month (one day
+  // earlier in December).
+  Date pay = s.clock().today().end_of_month();
+  if (pay.weekday() == 1) pay = pay - 2;
+  if (pay.weekday() == 7) pay = pay - 1;
+  if (pay.month() == 12) pay = pay - 1;
+  v.declare("DF_PAGTO", pay);
 }
 
 void release_declaration_variables(Session& s) {

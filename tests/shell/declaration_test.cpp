@@ -540,3 +540,27 @@ TEST(Declaration, ACpfOnlyInAnotherFolderSwitchesToIt) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST(Declaration, TheDefaultPaymentDateIsTheMonthsLastWeekday) {
+  struct Case {
+    Date today, expected;
+  };
+  const Case cases[] = {
+      {*Date::from_ymd(2013, 3, 10), *Date::from_ymd(2013, 3, 29)},   // the 31st is a Sunday
+      {*Date::from_ymd(2013, 8, 2), *Date::from_ymd(2013, 8, 30)},    // the 31st is a Saturday
+      {*Date::from_ymd(2013, 12, 5), *Date::from_ymd(2013, 12, 30)},  // December: one day earlier
+  };
+  for (const Case& c : cases) {
+    Session11 t;
+    t.clock.set(c.today);
+    declare_declaration_variables(t.s());
+    EXPECT_EQ(t.vars().get("DF_PAGTO").date(), c.expected) << c.today.dmy();
+    release_declaration_variables(t.s());
+  }
+}
+
+}  // namespace
+}  // namespace kx
