@@ -414,8 +414,11 @@ Status write_back(Session& s, const std::string& cpf, const std::string& atv, co
     if (!there.ok() || there->find(cpf) == std::string::npos)
       return Status(StatusCode::Busy, "save", cpf, 0, "superseded");
   }
-  for (const std::string& stale : journals_of(s, cpf))
-    if (Status st = delete_file(os, stale); !st.ok()) return st;
+  // A whole save supersedes the unfinished ones of this contributor; one
+  // table written alone does not (their redo still has the rest to do).
+  if (how.only == 0)
+    for (const std::string& stale : journals_of(s, cpf))
+      if (Status st = delete_file(os, stale); !st.ok()) return st;
   if (Status st = replace_file(os, journal, terminal(s) + "\r\n" + cpf + "\r\n"); !st.ok()) return st;
   // The master row first: a save that cannot write it stops before the rest.
   if (how.only == 0) {
