@@ -46,7 +46,7 @@ TEST_F(SessionVarsTest, DeclarationVariablesComeAndGoWithTheSession) {
   EXPECT_EQ(v.n("NBASEAN1"), *Decimal::parse("19645.32"));
   EXPECT_EQ(v.n("NMAXINSS"), *Decimal::parse("985.96"));
   EXPECT_EQ(v.at("TAB_DOLAR", 12).number(), *Decimal::parse("2.067"));
-  EXPECT_EQ(v.d("DF_PAGTO"), *Date::from_ymd(2013, 3, 31));
+  EXPECT_EQ(v.d("DF_PAGTO"), *Date::from_ymd(2013, 3, 29));  // the last weekday of the month
   EXPECT_EQ(v.c("INI"), "N");
 
   release_declaration_variables(session);
