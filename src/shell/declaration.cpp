@@ -452,12 +452,12 @@ Chosen get_codigo(Session& s) {
       if (a->eof() || !passes()) {
         // Shown a row the filter hides: the first (or last) one it lets through.
         (void)(step > 0 ? a->go_top() : a->go_bottom());
-        while (!a->eof() && !a->bof() && !passes()) (void)a->skip(step);
+        while (!a->eof() && !a->bof() && !passes())
+          if (!a->skip(step).ok()) break;
         if (a->eof() || a->bof()) (void)a->go_to(at);
       } else {
         for (;;) {
-          (void)a->skip(step);
-          if (a->eof() || a->bof()) {
+          if (!a->skip(step).ok() || a->eof() || a->bof()) {
             (void)a->go_to(at);  // staying on the last / first
             break;
           }
@@ -756,6 +756,7 @@ bool rural(Session& s) { return text(s, "TEMRURAL") == "S"; }
 void giro(Session& s, int screen, std::int64_t began) {
   DeclarationParts* parts = parts_of(s);
   Vars& v = vars(s);
+  v.set("TECLAMUDA", Value(false));
   const int highest = rural(s) ? 17 : 11;
   for (;;) {
     if (screen > highest && screen != 22 && screen != 23) screen = v.get("TELANT").number().to_int64() > 0
@@ -813,6 +814,7 @@ void giro(Session& s, int screen, std::int64_t began) {
 // read: a screen chosen switches to it, the last entry asks the leave
 // question, a help topic is shown.
 void index_bar(Session& s, HotKeyContext& c, int open) {
+  if (c.field.empty()) return;  // a screen's index: only while a screen is read
   std::vector<Pulldown> bar(2);
   bar[0].caption = S("&Índice"_cp);
   const char* screens[] = {"&Fontes pagadoras                   F1", "&Apuração do recolhimento mensal    F2",
@@ -1029,7 +1031,15 @@ void complete_interrupted_save(Session& s) {
     mens(x, 3, S("Concluindo a gravação interrompida do CPF "_cp) + cpf + "...");
   });
   close_kept_window(s);
-  if (!st.ok() && st.code() != StatusCode::Busy) report_status(s, st);
+  if (st.code() == StatusCode::Busy && st.message().find("superseded") != std::string::npos) {
+    auto rec = read_session_record(s);
+    (void)avisosn(s, {S("A gravação interrompida do CPF "_cp) + (rec.ok() && *rec ? (*rec)->cpf : std::string()) +
+                          S(" foi substituída por outra posterior;"_cp),
+                      S("F4 recupera o que foi digitado nela."_cp)},
+                  0);
+  } else if (!st.ok()) {
+    report_status(s, st);
+  }
 }
 
 MenuOutcome declara(Session& s) {
@@ -1078,7 +1088,7 @@ MenuOutcome declara(Session& s) {
       if (!work || !*work) {
         mens(s, 15, not_available_text());
       } else if (item == 63) {
-        if (inic_var(s, Chosen::Existing)) {
+        if (inic_var(s, chosen == Chosen::Recover ? Chosen::Recover : Chosen::Existing)) {
           (*work)(s);
           close_work_copies(s);
         }
@@ -1088,7 +1098,11 @@ MenuOutcome declara(Session& s) {
       break;
     }
     const std::int64_t began = stamp(s);
-    if (!inic_var(s, chosen)) continue;
+    if (!inic_var(s, chosen)) {
+      // Not opened here: no mark of this terminal stays on it.
+      if (Status st = clear_mark(s, text(s, "CPF")); !st.ok()) report_status(s, st);
+      continue;
+    }
     // The declaration's menu until a leave answer.
     v.set("INI", Value("N"));
     MenuBar bar = build_menu_bar(s, declaration_menu_decl(has_dependents(s)), MenuColours::from_spec(text(s, "CORMENU")));
@@ -1100,7 +1114,7 @@ MenuOutcome declara(Session& s) {
     // the one asked for (F12 only with rural activity).
     for (int n = 1; n <= 12; ++n) {
       auto to = [&s, n](HotKeyContext& c) {
-        if (n == 12 && !rural(s)) return;
+        if (c.field.empty() || (n == 12 && !rural(s))) return;  // only while a screen is read
         s.vars().set("TECLAMUDA", Value(true));
         s.vars().set("NT", Value(n));
         c.end_read = true;
@@ -1142,8 +1156,11 @@ MenuOutcome declara(Session& s) {
       // hold what was typed, and leaving without saving is refused.
       auto rec = read_session_record(s);
       const bool unfinished = rec.ok() && *rec && (*rec)->state == SessionState::Saving;
-      if (text(s, "INI") == "I" && unfinished) {
-        mens(s, 1, S("A última gravação não terminou: salve antes de sair"_cp));
+      if (text(s, "INI") == "I" && unfinished &&
+          avisosn(s, {S("A última gravação não terminou. Sai assim mesmo?"_cp),
+                      S("(F4 recupera depois o que foi digitado)"_cp)},
+                  2)
+                  .text() != "S") {
         v.set("INI", Value("N"));
         continue;
       }

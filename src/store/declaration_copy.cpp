@@ -354,6 +354,13 @@ Status copy_out(Session& s, const std::string& cpf, const std::string& atv,
                       std::string(" não terminou: recupere-a com F4 e salve"_cp));
   auto gate = hold_folder_table(s, table::Summary, wait_load());
   if (!gate.ok()) return gate.status();
+  // Another terminal's save of this contributor that did not finish: the
+  // folder holds half of it until that terminal completes it.
+  for (const std::string& j : journals_of(s, cpf))
+    if (TIRA_DIR(j) != TIRA_DIR(journal_path(s, terminal(s))))
+      return Status(StatusCode::Busy, "load", cpf, 0,
+                    std::string("a gravação desse contribuinte ficou incompleta no terminal "_cp) +
+                        TIRA_DIR(j).substr(6, 2) + std::string(": inicie o programa naquele terminal para concluí-la"_cp));
   close_work_copies(s);
   SessionRecord r{SessionState::Loading, cpf, store_var(s, "LOCARQ"), atv};
   if (Status st = write_session_record(s, r); !st.ok()) return st;
@@ -401,6 +408,13 @@ Status write_back(Session& s, const std::string& cpf, const std::string& atv, co
     if (Status st = copy(n)->flush(); !st.ok()) return st;
     if (Status st = sync_table(os, table_base_path(s, table::work_copy(n)), table::work_copy(n)); !st.ok()) return st;
   }
+  if (how.only != 0) {
+    // One table alone never takes the place of a whole save not finished.
+    auto rec = read_session_record(s);
+    if (rec.ok() && *rec && (*rec)->state == SessionState::Saving)
+      return Status(StatusCode::Busy, "save", cpf, 0,
+                    std::string("a gravação anterior não terminou: salve a declaração inteira"_cp));
+  }
   SessionRecord r{SessionState::Saving, cpf, store_var(s, "LOCARQ"), atv};
   if (Status st = write_session_record(s, r); !st.ok()) return st;
 
@@ -414,12 +428,13 @@ Status write_back(Session& s, const std::string& cpf, const std::string& atv, co
     if (!there.ok() || there->find(cpf) == std::string::npos)
       return Status(StatusCode::Busy, "save", cpf, 0, "superseded");
   }
-  // A whole save supersedes the unfinished ones of this contributor; one
-  // table written alone does not (their redo still has the rest to do).
+  // This save's journal first; then a whole save supersedes the unfinished
+  // ones of this contributor (one table written alone does not).
+  if (Status st = replace_file(os, journal, terminal(s) + "\r\n" + cpf + "\r\n"); !st.ok()) return st;
   if (how.only == 0)
     for (const std::string& stale : journals_of(s, cpf))
-      if (Status st = delete_file(os, stale); !st.ok()) return st;
-  if (Status st = replace_file(os, journal, terminal(s) + "\r\n" + cpf + "\r\n"); !st.ok()) return st;
+      if (TIRA_DIR(stale) != TIRA_DIR(journal))
+        if (Status st = delete_file(os, stale); !st.ok()) return st;
   // The master row first: a save that cannot write it stops before the rest.
   if (how.only == 0) {
     auto master = hold_folder_table(s, table::Contributors, wait_save());
@@ -533,9 +548,13 @@ Status restore_mark(Session& s, const std::string& cpf, const OpenMark& prior) {
   Area& m = **master;
   Status st = m.set_order(1);
   if (st.ok()) st = m.seek(Value(cpf));
-  if (st.ok() && m.found() && rec_lock_in(s, &m, 5)) {
-    if (text_field(m, "NUSUAT") == terminal(s)) st = m.replace("NUSUAT", Value(prior.terminal));
-    if (Status u = m.unlock(); st.ok()) st = u;
+  if (st.ok() && m.found()) {
+    if (!rec_lock_in(s, &m, 5)) {
+      st = Status(StatusCode::Busy, "lock", m.table().path(), 0, "the contributor's row could not be locked");
+    } else {
+      if (text_field(m, "NUSUAT") == terminal(s)) st = m.replace("NUSUAT", Value(prior.terminal));
+      if (Status u = m.unlock(); st.ok()) st = u;
+    }
   }
   if (Status c = m.close(); st.ok()) st = c;
   return st;

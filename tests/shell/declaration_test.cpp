@@ -194,7 +194,7 @@ TEST(Declaration, FunctionKeysSwitchScreensAndF12NeedsRuralActivity) {
   auto press = [&](int k) {
     const HotKeys::Handler* h = t.s().part<HotKeys>().find(k);
     ASSERT_NE(h, nullptr) << k;
-    HotKeyContext c{t.con(), k, {}, std::nullopt, std::nullopt, false};
+    HotKeyContext c{t.con(), k, "NOMECONTR", std::nullopt, std::nullopt, false};  // as on a screen
     (*h)(c);
     EXPECT_EQ(c.end_read, k != key::F12) << k;
   };
@@ -300,7 +300,7 @@ TEST(Declaration, TheIndexSwitchesScreensAndLeaves) {
   auto press = [&](int k) {
     const HotKeys::Handler* h = t.s().part<HotKeys>().find(k);
     ASSERT_NE(h, nullptr);
-    HotKeyContext c{t.con(), k, {}, std::nullopt, std::nullopt, false};
+    HotKeyContext c{t.con(), k, "NOMECONTR", std::nullopt, std::nullopt, false};  // as on a screen
     (*h)(c);
     EXPECT_TRUE(c.end_read);
   };

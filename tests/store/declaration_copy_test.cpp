@@ -20,6 +20,7 @@ namespace kx {
 namespace {
 
 using testing::StoreFixture;
+using namespace kx::literals;
 
 const std::string kA = "11144477735", kB = "97124171407";
 
@@ -239,12 +240,13 @@ TEST(DeclarationCopy, StaleMarksAreListedAndClearedUnlessASaveIsPending) {
 namespace kx {
 namespace {
 
-// A terminal dies in a save right after its journal was written.  Another
-// terminal only looking at the contributor (and leaving with "Ignore") does
-// not stop the redo; another terminal saving the contributor does.
+// A terminal dies in a save right after its journal was written.  Until it
+// completes the save nobody loads the contributor (the folder holds half of
+// it); a terminal that had loaded it before, and saves it whole, supersedes
+// the redo.
 TEST(DeclarationCopy, ARedoRunsWhileItsJournalStandsAndOnlyThen) {
   for (const bool saved_since : {false, true}) {
-    SCOPED_TRACE(saved_since ? "saved since" : "only looked at");
+    SCOPED_TRACE(saved_since ? "saved since" : "refused meanwhile");
     StoreFixture f;
     fill(f);
     StoreFixture two;
@@ -252,19 +254,20 @@ TEST(DeclarationCopy, ARedoRunsWhileItsJournalStandsAndOnlyThen) {
     for (const char* v : {"ARQDEF", "LOCARQ"}) two.s().vars().set(v, f.s().vars().get(v));
     ASSERT_TRUE(copy_out(two.s(), kA, "S").ok());
     ASSERT_TRUE(mark_open(two.s(), kA).ok());
+    if (saved_since) {
+      ASSERT_TRUE(copy_out(f.s(), kA, "S").ok());  // terminal 03 has it open too
+    }
     edit_copies(two);
     for (int n : session_tables()) ASSERT_TRUE(two.areas().area(n + 20)->flush().ok());
     ASSERT_TRUE(write_session_record(two.s(), {SessionState::Saving, kA, two.s().vars().c("LOCARQ"), "S"}).ok());
     f.dir.put("data/KXSAVE02.TXT", "02\r\n" + kA + "\r\n");
     (void)two.areas().close_all();
-    // Terminal 03 meanwhile.
-    ASSERT_TRUE(copy_out(f.s(), kA, "S").ok());
-    ASSERT_TRUE(mark_open(f.s(), kA).ok());
     if (saved_since) {
       ASSERT_TRUE(write_back(f.s(), kA, "S", WriteBack{.final = true}).ok());
     } else {
-      ASSERT_TRUE(clear_mark(f.s(), kA).ok());
-      close_work_copies(f.s());
+      Status load = copy_out(f.s(), kA, "S");
+      EXPECT_EQ(load.code(), StatusCode::Busy);
+      EXPECT_NE(load.message().find("ficou incompleta no terminal 02"_cp), std::string::npos) << load.message();
     }
     // Terminal 02 starts again.
     Status redo = complete_pending_save(two.s());
@@ -277,6 +280,7 @@ TEST(DeclarationCopy, ARedoRunsWhileItsJournalStandsAndOnlyThen) {
       EXPECT_EQ(of(rows(f, table::Contributors, "NOMECONTR"), kA), (std::vector<std::string>{kA + ":Nome novo"}));
       EXPECT_EQ(of(rows(f, table::Assets, "I7_0"), kA),
                 (std::vector<std::string>{kA + ":10", kA + ":20", kA + ":30"}));
+      EXPECT_TRUE(copy_out(f.s(), kA, "S").ok());  // loadable again
     }
     EXPECT_FALSE(f.dir.has("data/KXSAVE02.TXT"));
   }
