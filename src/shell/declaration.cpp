@@ -252,15 +252,16 @@ bool contributor_list(Session& s, int order) {
   std::vector<std::string> lines;
   for (const Row& r : rows) lines.push_back(r.line);
   Windows& w = s.part<Windows>();
-  w.define(12, number(s, "COR_TEL1"), number(s, "COR_TEL2"), number(s, "COR_TEL2"), 2, 1, 17, 78, 2);
+  // Above the contributor window (rows 16-22), never over it.
+  w.define(12, number(s, "COR_TEL1"), number(s, "COR_TEL2"), number(s, "COR_TEL2"), 1, 1, 15, 78, 2);
   w.open(12);
   w.write_at(12, 1, 1, S("Nome do Contribuinte  CPF            Descrição     T S    Impo/Rest.   % ->"_cp));
   const int total = static_cast<int>(rows.size());
   const auto pct = [&](int n) { return DIV(Decimal(n * 100), Decimal(total), 0).to_string(); };
-  w.write_at(12, 14, 1, S("Declarações: "_cp) + std::to_string(total) + "  Simplificada: " + pct(simplified) +
+  w.write_at(12, 13, 1, S("Declarações: "_cp) + std::to_string(total) + "  Simplificada: " + pct(simplified) +
                             "%  Completa: " + pct(total - simplified) + "%  Com TLM: " + std::to_string(rural_count));
   PickListOptions opts;
-  opts.area = Rect{4, 2, 15, 77};
+  opts.area = Rect{3, 2, 13, 77};
   const int chosen = pick_list(console_of(s), lines, opts);
   w.close(12);
   if (chosen <= 0) return false;
