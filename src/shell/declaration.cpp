@@ -95,11 +95,7 @@ void blank_fields(Session& s) {
   for (int n : {table::Summary, table::Contributors})
     for (const auto& f : table_decl(n)->fields)
       if (vars(s).has(f.name) && f.name != "CPF" && f.name != "NOMEAG")
-        vars(s).set(f.name, Value::blank(f.type == 'N'   ? Type::N
-                                          : f.type == 'D' ? Type::D
-                                          : f.type == 'L' ? Type::L
-                                          : f.type == 'M' ? Type::M
-                                                          : Type::C));
+        vars(s).set(f.name, Value::blank(dbf::value_type(f)));
 }
 
 // LIMPVAR: a new contributor's values.

@@ -234,16 +234,6 @@ struct DeclarationFieldNames {
   std::vector<std::pair<std::string, Value>> shadowed;
 };
 
-Type type_of(char field_type) {
-  switch (field_type) {
-    case 'N': return Type::N;
-    case 'D': return Type::D;
-    case 'L': return Type::L;
-    case 'M': return Type::M;
-    default: return Type::C;
-  }
-}
-
 }  // namespace
 
 void declare_declaration_variables(Session& s) {
@@ -272,7 +262,7 @@ void declare_declaration_variables(Session& s) {
   auto& fields = s.part<DeclarationFieldNames>();
   for (int n : {table::Summary, table::Contributors})
     for (const auto& f : table_decl(n)->fields) {
-      const Type t = type_of(f.type);
+      const Type t = dbf::value_type(f);
       if (v.has(f.name)) {
         // A program variable of the same name keeps its value for after the
         // session (the terminal's user name, say), whatever the session does.

@@ -329,6 +329,18 @@ Result<std::unique_ptr<Area>> hold_folder_table(Session& s, int n, std::string_v
   }
 }
 
+namespace {
+// Folder table `n` for a copy-out or write-back: table 1 is the gate the
+// caller already holds; any other is held now, in `held`.
+Result<Area*> folder_table(Session& s, int n, Area& gate, std::unique_ptr<Area>& held, std::string_view waiting) {
+  if (n == table::Summary) return &gate;
+  auto h = hold_folder_table(s, n, waiting);
+  if (!h.ok()) return h.status();
+  held = std::move(h).value();
+  return held.get();
+}
+}  // namespace
+
 void close_work_copies(Session& s) {
   WorkAreas& wa = s.part<WorkAreas>();
   for (int n : session_tables()) (void)wa.close(table::work_copy(n));
@@ -367,13 +379,9 @@ Status copy_out(Session& s, const std::string& cpf, const std::string& atv,
   int copied = 0;
   for (int n : session_tables()) {
     std::unique_ptr<Area> held;
-    Area* from = gate->get();
-    if (n != table::Summary) {
-      auto h = hold_folder_table(s, n, wait_load());
-      if (!h.ok()) return h.status();
-      held = std::move(h).value();
-      from = held.get();
-    }
+    auto table_area = folder_table(s, n, **gate, held, wait_load());
+    if (!table_area.ok()) return table_area.status();
+    Area* from = *table_area;
     auto rows = rows_of(*from, n, cpf, atv);
     if (!rows.ok()) return rows.status();
     auto copy = new_work_copy(s, n);
@@ -451,13 +459,9 @@ Status write_back(Session& s, const std::string& cpf, const std::string& atv, co
     if (how.only != 0 && n != how.only) continue;
     if (how.only == 0 && per_activity(n) && !how.rural) continue;
     std::unique_ptr<Area> held;
-    Area* to = gate->get();
-    if (n != table::Summary) {
-      auto h = hold_folder_table(s, n, wait_save());
-      if (!h.ok()) return h.status();
-      held = std::move(h).value();
-      to = held.get();
-    }
+    auto table_area = folder_table(s, n, **gate, held, wait_save());
+    if (!table_area.ok()) return table_area.status();
+    Area* to = *table_area;
     store_notices(s).bottom("Salvando IMP" + nn(n));
     Status st = replace_rows(s, *to, n, *copy(n), cpf, atv);
     if (held)

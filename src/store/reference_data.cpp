@@ -312,7 +312,7 @@ Result<RefRows> decode_reference_csv(int table, std::string_view utf8, TitleLine
       return bad_line(line, std::to_string(cells->size()) + " fields where the header has " +
                                 std::to_string(column_field.size()));
     RefRow row;
-    for (const auto& f : decl->fields) row.push_back(Value::blank(f.type == 'N' ? Type::N : Type::C));
+    for (const auto& f : decl->fields) row.push_back(Value::blank(dbf::value_type(f)));
     for (std::size_t c = 0; c < cells->size(); ++c) {
       const auto& f = decl->fields[static_cast<std::size_t>(column_field[c])];
       auto v = field_value(f, (*cells)[c]);

@@ -74,6 +74,17 @@ Status sync_file(Os& os, const std::string& path) {
   return st;
 }
 
+// The current record of `area`, a value per field of the declared structure.
+Result<RefRow> current_row(Area& area, const TableDecl& decl) {
+  RefRow row;
+  for (const auto& f : decl.fields) {
+    auto v = area.get(f.name);
+    if (!v.ok()) return v.status();
+    row.push_back(std::move(v).value());
+  }
+  return row;
+}
+
 // Every row of the table at `base` (deleted rows left out), a value per
 // field of its declared structure.
 Result<std::vector<RefRow>> read_rows(Os& os, const std::string& base, int table) {
@@ -84,17 +95,12 @@ Result<std::vector<RefRow>> read_rows(Os& os, const std::string& base, int table
   std::vector<RefRow> rows;
   Status st = area.go_top();
   for (; st.ok() && !area.eof(); st = area.skip()) {
-    RefRow row;
-    for (const auto& f : decl->fields) {
-      auto v = area.get(f.name);
-      if (!v.ok()) {
-        st = v.status();
-        break;
-      }
-      row.push_back(std::move(v).value());
+    auto row = current_row(area, *decl);
+    if (!row.ok()) {
+      st = row.status();
+      break;
     }
-    if (!st.ok()) break;
-    rows.push_back(std::move(row));
+    rows.push_back(std::move(row).value());
   }
   if (Status c = area.close(); st.ok()) st = c;
   if (!st.ok()) return st;
@@ -424,18 +430,13 @@ Status merge_rows(Os& os, const std::string& base, int table, const RefRows& fil
   std::map<std::string, std::pair<std::uint32_t, RefRow>> have;
   Status st = area.set_order(0);
   for (st = st.ok() ? area.go_top() : st; st.ok() && !area.eof(); st = area.skip()) {
-    RefRow row;
-    for (const auto& f : decl->fields) {
-      auto v = area.get(f.name);
-      if (!v.ok()) {
-        st = v.status();
-        break;
-      }
-      row.push_back(std::move(v).value());
+    auto row = current_row(area, *decl);
+    if (!row.ok()) {
+      st = row.status();
+      break;
     }
-    if (!st.ok()) break;
-    std::string key = row_key(table, row);
-    have.emplace(std::move(key), std::make_pair(area.recno(), std::move(row)));
+    std::string key = row_key(table, *row);
+    have.emplace(std::move(key), std::make_pair(area.recno(), std::move(row).value()));
   }
   int added = 0, differing = 0, changed = 0;
   const std::string blank = dbf::blank_record(area.table().header());

@@ -56,6 +56,17 @@ struct Session11 : ProgramRun {
     }
   }
   Value master(std::string_view field) { return row_field(dir.file("IMP0913.DBF"), kCpf, field); }
+  // A session key pressed while a screen's field is read; whether it ended the read.
+  bool press(int k) {
+    const HotKeys::Handler* h = s().part<HotKeys>().find(k);
+    if (!h) {
+      ADD_FAILURE() << "key " << k << " not bound";
+      return false;
+    }
+    HotKeyContext c{con(), k, "NOMECONTR", std::nullopt, std::nullopt, false};
+    (*h)(c);
+    return c.end_read;
+  }
 };
 
 TEST(Declaration, ANewContributorStartsOnTheIdentificationAndTabGoesToScreenOneOnce) {
@@ -191,13 +202,7 @@ namespace {
 // rural activity.
 TEST(Declaration, FunctionKeysSwitchScreensAndF12NeedsRuralActivity) {
   Session11 t;
-  auto press = [&](int k) {
-    const HotKeys::Handler* h = t.s().part<HotKeys>().find(k);
-    ASSERT_NE(h, nullptr) << k;
-    HotKeyContext c{t.con(), k, "NOMECONTR", std::nullopt, std::nullopt, false};  // as on a screen
-    (*h)(c);
-    EXPECT_EQ(c.end_read, k != key::F12) << k;
-  };
+  auto press = [&](int k) { EXPECT_EQ(t.press(k), k != key::F12) << k; };
   t.on_screen = [&](int screen) {
     if (screen == 6) press(key::F12);  // no rural activity: nothing
     if (screen == 6) press(key::f(5));
@@ -297,13 +302,7 @@ namespace {
 // leaves with the question.
 TEST(Declaration, TheIndexSwitchesScreensAndLeaves) {
   Session11 t;
-  auto press = [&](int k) {
-    const HotKeys::Handler* h = t.s().part<HotKeys>().find(k);
-    ASSERT_NE(h, nullptr);
-    HotKeyContext c{t.con(), k, "NOMECONTR", std::nullopt, std::nullopt, false};  // as on a screen
-    (*h)(c);
-    EXPECT_TRUE(c.end_read);
-  };
+  auto press = [&](int k) { EXPECT_TRUE(t.press(k)); };
   t.on_screen = [&](int screen) {
     if (screen == 6) t.keys().key('C');  // "Cálculo do imposto"
     if (screen == 7) t.keys().key('S').key('S').key(key::Esc);  // "Sai da declaração", Sim; Esc at the prompt

@@ -97,6 +97,10 @@ Result<Value> decode_field(const FieldDef& f, std::string_view record, const std
 // naming the field) when they do not fit; dates as yyyymmdd; logicals T/F.
 // A value of the wrong type is Invalid.
 Result<std::string> encode_field(const FieldDef& f, const Value& v);
+// The type of the values a field holds (C for letters of other programs).
+inline Type value_type(const FieldDef& f) {
+  return f.type == 'N' || f.type == 'D' || f.type == 'L' || f.type == 'M' ? static_cast<Type>(f.type) : Type::C;
+}
 
 // The memo block number kept in an M field ("" / blanks / 0: none).
 std::uint32_t memo_block(const FieldDef& f, std::string_view record);

@@ -139,7 +139,7 @@ void scatter(Area& a, Vars& vars) {
   const auto& fields = a.table().fields();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     auto v = a.table().value(a.record(), i);
-    vars.declare(fields[i].name, v.ok() ? *v : Value::blank(static_cast<Type>(fields[i].type == 'M' ? 'M' : fields[i].type)));
+    vars.declare(fields[i].name, v.ok() ? *v : Value::blank(dbf::value_type(fields[i])));
   }
 }
 
