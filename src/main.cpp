@@ -6,6 +6,7 @@
 #include "shell/cli.h"
 #include "shell/commands.h"
 #include "shell/program.h"
+#include "tax/install.h"
 #include "version.h"
 
 namespace {
@@ -18,5 +19,9 @@ int start_program(kx::CommandIo& io, const std::string& terminal) { return kx::k
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return kx::run_cli(args, kx::batch_commands(), start_program, kx::CommandIo{std::cout, std::cerr});
+  // The layers above the shell join the program.
+  kx::tax::register_computation();
+  std::vector<kx::Command> commands = kx::batch_commands();
+  for (const kx::Command& c : kx::tax::commands()) commands.push_back(c);
+  return kx::run_cli(args, commands, start_program, kx::CommandIo{std::cout, std::cerr});
 }

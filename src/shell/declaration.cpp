@@ -86,6 +86,11 @@ Status store_fields(Session& s, int n, const std::string& cpf) {
   for (const auto& f : table_decl(n)->fields)
     if (vars(s).has(f.name) && f.name != "CPF") values.emplace_back(f.name, vars(s).get(f.name));
   values.emplace_back("CPF", Value(cpf));
+  // The contributor master keeps the tax withheld of holder and dependents
+  // together in I13_27.
+  if (n == table::Contributors && vars(s).has("I13_27") && vars(s).has("I13_28"))
+    for (auto& [name, value] : values)
+      if (name == "I13_27") value = Value(vars(s).n("I13_27") + vars(s).n("I13_28"));
   return a->replace(values);
 }
 
@@ -569,7 +574,7 @@ bool inic_var(Session& s, Chosen how) {
   }
   v.set("CPF", Value(cpf));  // a copy never changes the contributor
   fill_monthly_grid(s);
-  if (DeclarationParts* parts = parts_of(s); parts && parts->calc) parts->calc(s, 7, 0);
+  if (DeclarationParts* parts = parts_of(s); parts && parts->balanco) parts->balanco(s);
   if (number(s, "OPCAO_1") == 11)
     if (Status m = mark_open(s, cpf); !m.ok()) report_status(s, m);
   return true;

@@ -24,6 +24,9 @@ struct DeclarationParts {
   std::function<int(Session&, int screen)> screen;
   // CALC(what, show): the computation (what 7 is the whole summary).
   std::function<void(Session&, int what, int show)> calc;
+  // BALANCO: the whole summary recomputed silently when a contributor is
+  // loaded (the rows may have changed outside a computation).
+  std::function<void(Session&)> balanco;
   // The work the other items do with the contributor chosen at the prompt:
   // the postings (item 12), the pre-submission check (13), the export of the
   // contributor loaded in the work copies (63, and the automatic sending).

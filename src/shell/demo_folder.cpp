@@ -1,4 +1,5 @@
 #include "shell/demo_folder.h"
+#include "shell/subsystems.h"
 
 #include <map>
 #include <memory>
@@ -244,6 +245,8 @@ Status write_demo_folder(Os& base, const std::string& dir_in, const DemoOptions&
     st = add_contributor(tables, dice, i, i % 10, i == 0 && options.first_extra_rows > 0 ? options.first_extra_rows
                                                                                        : options.extra_rows);
   if (Status c = tables.close(); st.ok()) st = c;
+  // Each declaration computed as a final save would store it.
+  if (st.ok() && subsystems().recompute_folder) st = subsystems().recompute_folder(os, clock, dir, dir);
   return st;
 }
 

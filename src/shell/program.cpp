@@ -1,4 +1,5 @@
 #include "shell/program.h"
+#include "shell/subsystems.h"
 
 #include <exception>
 #include <stdexcept>
@@ -58,6 +59,7 @@ std::optional<int> start_up(Session& s, std::string_view argument) {
   install_shell_notices(s);
   register_shell_menu_actions(s);
   register_declaration_actions(s);
+  run_installers(s);
   // 3. Window slots 1-10.
   Windows& w = s.part<Windows>();
   for (int slot = 1; slot <= 10; ++slot) w.define(slot, 48, 112, 7, 0, 0, 24, 79, 0);

@@ -5,6 +5,7 @@
 
 #include "store/catalog_fields.h"
 #include "store/tables.h"
+#include "store/tax_year.h"
 
 #include <initializer_list>
 #include <string_view>
@@ -223,7 +224,17 @@ constexpr std::string_view kDeclarationNames[] = {
     "NBASEAN2",   "NBASEAN3",   "NBASEAN4",   "NDEDUAN1",   "NDEDUAN2",   "NDEDUAN3",
     "NDEDUAN4",   "NBASEME1",   "NBASEME2",   "NBASEME3",   "NBASEME4",   "NDEDUME1",
     "NDEDUME2",   "NDEDUME3",   "NDEDUME4",   "NVALDEPANO", "NVALDEPEN",  "NVALESCOL",
-    "NVALAPOSE",  "NVALAPOSA",  "NDESCPRAD",  "NMAXINSS",   "TAB_DOLAR",  "DF_PAGTO",   "TIPO_BEM",   "BEM_NRO",    "RVAR_NRO"};
+    "NVALAPOSE",  "NVALAPOSA",  "NDESCPRAD",  "NMAXINSS",   "TAB_DOLAR",  "DF_PAGTO",   "TIPO_BEM",   "BEM_NRO",    "RVAR_NRO",
+    "LEAO_CAL",   "NUSACOMP",   "CCALCINV",   "TROCOU",     "LINVER"};
+
+// The computation's working values (totals it keeps for the screens and the
+// lists, never stored) and the simulator's figures: numbers starting at 0.
+constexpr std::string_view kComputationNumbers[] = {
+    "I13_44A",  "I13_11T",  "I13_13T",  "I13_14D",  "I13_22T",  "I13_22C",  "I13_22P", "I13_24T",
+    "I13_10A",  "I13_10B",  "I13_25A",  "I13_25B",  "I13_34A",  "I13_34B",  "DESCON",  "LIMMAX",
+    "NPREVTIT", "NPREVDEP", "NISENDEP", "NISENTIT", "NTRIFDEP", "NTRIFTIT", "N_DEPEN", "DESPSIMP",
+    "I3_04D",   "I3_04C",   "I4R_03",   "I4R_04",   "I4R_07",   "I5_08",    "NSIMPOSTO", "NSRECEITA",
+    "NSDEDUCAO"};
 
 // The field-named variables of tables 1 and 9 a session declared (those the
 // program had before stay when it ends).
@@ -256,7 +267,13 @@ void declare_declaration_variables(Session& s) {
                   {"SO_MOS", 1},
                   {"TIPO_BEM", 1},
                   {"BEM_NRO", 1},
-                  {"RVAR_NRO", 1}});
+                  {"RVAR_NRO", 1},
+                  {"LEAO_CAL", false},
+                  {"NUSACOMP", "N"},
+                  {"CCALCINV", "S"},
+                  {"TROCOU", false},
+                  {"LINVER", false}});
+  for (auto name : kComputationNumbers) v.declare(name, Value(Decimal(0)));
   s.vars().set("LRECUPERA", Value(false));
   // One variable per field of the summary (1) and the contributor master (9).
   auto& fields = s.part<DeclarationFieldNames>();
@@ -289,16 +306,7 @@ void declare_declaration_variables(Session& s) {
   v.declare_list("REC_MENSAL", std::move(grid));
 
   // Yearly constants of the tax tables.
-  const std::pair<std::string_view, std::string_view> constants[] = {
-      {"NBASEAN1", "19645.32"}, {"NBASEAN2", "29442.00"}, {"NBASEAN3", "39256.56"},
-      {"NBASEAN4", "49051.80"}, {"NDEDUAN1", "1473.40"},  {"NDEDUAN2", "3681.55"},
-      {"NDEDUAN3", "6625.79"},  {"NDEDUAN4", "9078.38"},  {"NBASEME1", "1637.11"},
-      {"NBASEME2", "2453.50"},  {"NBASEME3", "3271.38"},  {"NBASEME4", "4087.65"},
-      {"NDEDUME1", "122.78"},   {"NDEDUME2", "306.80"},   {"NDEDUME3", "552.15"},
-      {"NDEDUME4", "756.53"},   {"NVALDEPANO", "1974.72"}, {"NVALDEPEN", "164.56"},
-      {"NVALESCOL", "3091.35"}, {"NVALAPOSE", "1637.11"}, {"NVALAPOSA", "21282.43"},
-      {"NDESCPRAD", "14542.60"}, {"NMAXINSS", "985.96"}};
-  for (const auto& [name, value] : constants) v.declare(name, dec(value));
+  for (const auto& [name, value] : kTaxConstants) v.declare(name, dec(value));
   v.declare_list("TAB_DOLAR", decimals({"1.791", "1.718", "1.795", "1.855", "1.986", "2.049",
                                         "2.029", "2.029", "2.028", "2.029", "2.067", "2.067"}));
   // The default payment date: the last weekday of the month (one day
@@ -312,6 +320,7 @@ void declare_declaration_variables(Session& s) {
 
 void release_declaration_variables(Session& s) {
   for (auto name : kDeclarationNames) s.vars().release(name);
+  for (auto name : kComputationNumbers) s.vars().release(name);
   auto& fields = s.part<DeclarationFieldNames>();
   for (const std::string& name : fields.names) s.vars().release(name);
   for (auto& [name, value] : fields.shadowed) {

@@ -62,6 +62,7 @@ class Area {
   // SET FILTER: a predicate on the area standing on a candidate record.
   using Filter = std::function<bool(Area&)>;
   void set_filter(Filter f) { filter_ = std::move(f); }
+  const Filter& filter() const { return filter_; }
 
   // ---- Orders ------------------------------------------------------------
   std::size_t order_count() const { return orders_.size(); }

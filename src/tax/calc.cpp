@@ -1,0 +1,214 @@
+#include "tax/calc.h"
+
+#include "platform/core/session.h"
+#include "platform/core/text.h"
+#include "platform/core/vars.h"
+#include "platform/ui/messages.h"
+#include "shell/declaration.h"
+#include "store/notices.h"
+#include "store/tables.h"
+#include "store/xbase/area.h"
+#include "store/xbase/work_areas.h"
+#include "tax/computation.h"
+#include "tax/summary_layout.h"
+
+namespace kx::tax {
+
+namespace {
+
+const Value* typed(const Vars& v, std::string_view name, Type t) {
+  if (!v.has(name)) return nullptr;
+  const Value& x = v.get(name);
+  if (x.type() == t || (t == Type::C && x.is_text())) return &x;
+  return nullptr;
+}
+
+Decimal number(Area& a, std::string_view field) {
+  auto v = a.get(field);
+  return v.ok() && v->type() == Type::N ? v->number() : Decimal();
+}
+std::string text(Area& a, std::string_view field) {
+  auto v = a.get(field);
+  return v.ok() && v->is_text() ? rtrim(v->text()) : std::string();
+}
+Date date(Area& a, std::string_view field) {
+  auto v = a.get(field);
+  return v.ok() && v->type() == Type::D ? v->date() : Date();
+}
+int whole(Area& a, std::string_view field) { return static_cast<int>(number(a, field).to_int64()); }
+
+// Reads every row of `a` in record order with its filter lifted, then puts
+// the filter, order and record pointer back.
+template <class Each>
+void each_row(Area& a, Each each) {
+  const Area::Filter filter = a.filter();
+  const std::size_t order = a.order();
+  const std::uint32_t at = a.recno();
+  const bool was_eof = a.eof();
+  a.set_filter(nullptr);
+  if (a.set_order(0).ok())
+    for (Status st = a.go_top(); st.ok() && !a.eof(); st = a.skip()) each(a);
+  a.set_filter(filter);
+  (void)a.set_order(order);
+  if (was_eof || at == 0 || !a.go_to(at).ok()) (void)a.go_bottom(), (void)a.skip();
+}
+
+Area* work_copy(Session& s, int table) { return s.part<WorkAreas>().area(table::work_copy(table)); }
+
+}  // namespace
+
+Figures figures_of(const Vars& v) {
+  Figures f;
+  for (int i = 0; i < static_cast<int>(Num::Count); ++i) {
+    const Num n = static_cast<Num>(i);
+    if (const Value* x = typed(v, name_of(n), Type::N)) f[n] = x->number();
+  }
+  for (int i = 0; i < static_cast<int>(Txt::Count); ++i)
+    if (const Value* x = typed(v, name_of(static_cast<Txt>(i)), Type::C)) f[static_cast<Txt>(i)] = rtrim(x->text());
+  for (int i = 0; i < static_cast<int>(Dat::Count); ++i)
+    if (const Value* x = typed(v, name_of(static_cast<Dat>(i)), Type::D)) f[static_cast<Dat>(i)] = x->date();
+  return f;
+}
+
+void put_figures(Vars& v, const Figures& f) {
+  for (int i = 0; i < static_cast<int>(Num::Count); ++i) {
+    const Num n = static_cast<Num>(i);
+    if (typed(v, name_of(n), Type::N)) v.set(name_of(n), Value(f[n]));
+  }
+  for (int i = 0; i < static_cast<int>(Txt::Count); ++i) {
+    const Txt t = static_cast<Txt>(i);
+    if (typed(v, name_of(t), Type::C) && rtrim(v.get(name_of(t)).text()) != f[t]) v.set(name_of(t), Value(f[t]));
+  }
+}
+
+IncomeRow income_row(Area& a) {
+  IncomeRow r;
+  const std::string kind = text(a, "I1_1");
+  r.kind = kind.empty() ? ' ' : kind[0];
+  for (int k : {4, 5, 6, 7, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24, 25, 26, 27, 28})
+    r.v[static_cast<std::size_t>(k)] = number(a, "I1_" + std::to_string(k));
+  r.payer = text(a, "I1_3");
+  r.dependent = text(a, "I1_8");
+  r.holder = text(a, "I1_11");
+  r.at_source = text(a, "TIPOCR");
+  r.received = date(a, "DT_LC");
+  return r;
+}
+
+PersonRow person_row(Area& a) {
+  return PersonRow{whole(a, "CODIDEPEN"), whole(a, "NRODEPEN"), text(a, "CPFDEPEN"), date(a, "DATADEPEN")};
+}
+
+PaymentRow payment_row(Area& a) {
+  return PaymentRow{whole(a, "I6_3"), number(a, "I6_4"), number(a, "I6_5"), whole(a, "I6_6")};
+}
+
+Rows session_rows(Session& s) {
+  Rows rows;
+  if (Area* a = work_copy(s, table::Incomes)) each_row(*a, [&](Area& x) { rows.incomes.push_back(income_row(x)); });
+  if (Area* a = work_copy(s, table::Dependents)) each_row(*a, [&](Area& x) { rows.persons.push_back(person_row(x)); });
+  if (Area* a = work_copy(s, table::Payments)) each_row(*a, [&](Area& x) { rows.payments.push_back(payment_row(x)); });
+  return rows;
+}
+
+namespace {
+
+// What the computation changed in the rows goes into the work copies: the
+// donations' non-deductible parts and the persons' new numbers.
+void write_rows(Session& s, const Rows& before, const Rows& after) {
+  auto write = [&](int table, auto changed) {
+    Area* a = work_copy(s, table);
+    if (!a) return;
+    std::size_t i = 0;
+    std::vector<std::uint32_t> recnos;
+    each_row(*a, [&](Area& x) { recnos.push_back(x.recno()); });
+    const std::uint32_t at = a->recno();
+    for (i = 0; i < recnos.size(); ++i) {
+      auto values = changed(i);
+      if (values.empty()) continue;
+      if (!a->go_to(recnos[i]).ok() || !a->lock_record().ok()) continue;
+      if (Status st = a->replace(values); !st.ok()) (void)report_status(s, st);
+      (void)a->unlock();
+    }
+    if (at && !a->go_to(at).ok()) (void)a->go_top();
+  };
+  write(table::Payments, [&](std::size_t i) {
+    std::vector<std::pair<std::string, Value>> v;
+    if (i < after.payments.size() && after.payments[i].part != before.payments[i].part)
+      v.emplace_back("I6_5", Value(after.payments[i].part));
+    return v;
+  });
+  write(table::Dependents, [&](std::size_t i) {
+    std::vector<std::pair<std::string, Value>> v;
+    if (i < after.persons.size() && after.persons[i].number != before.persons[i].number)
+      v.emplace_back("NRODEPEN", Value(after.persons[i].number));
+    return v;
+  });
+}
+
+bool in_session(Session& s) { return s.vars().has("I13_01") && s.vars().has("NBASEAN1"); }
+
+}  // namespace
+
+void calc(Session& s, int what, int show) {
+  if (!in_session(s)) return;
+  Vars& v = s.vars();
+  Figures f = figures_of(v);
+  switch (what) {
+    case 1:
+    case 2:
+      // The monthly self-assessment comes with the monthly table; until
+      // then its lines stay as stored.
+      return;
+    case 3:
+      exempt_totals(f);
+      break;
+    case 4: {
+      const Rows rows = session_rows(s);
+      payment_totals(f, rows.payments);
+      if (v.has("JA_CALC")) v.set("JA_CALC", Value(true));
+      break;
+    }
+    case 5:
+      exempt_gain_line(f);
+      break;
+    case 6:
+      f[line(9)] = f[Num::CARNEINSS] + f[Num::CARNEDEPEN] + f[Num::NPREVTIT] + f[Num::NPREVDEP];
+      break;
+    case 7: {
+      const Rows before = session_rows(s);
+      Rows rows = before;
+      const Outcome out = compute(f, rows, s.clock().today());
+      write_rows(s, before, rows);
+      put_figures(v, f);
+      if (v.has("JA_CALC")) v.set("JA_CALC", Value(true));
+      for (const auto& lines : out.notices.messages) (void)avisosn(s, lines, 0);
+      const bool result_screen = v.has("TELA") && v.get("TELA").type() == Type::N && v.n("TELA") == Decimal(7);
+      if (!f.simplified()) {
+        if (out.notices.advise_simplified) draw_advice(s, false, true);
+      } else if (result_screen && show != 0) {
+        draw_advice(s, true, out.notices.advise_complete);
+      }
+      if (result_screen && show == 1) draw_summary(s, f, false);
+      return;
+    }
+    default:
+      return;
+  }
+  put_figures(v, f);
+}
+
+void balanco(Session& s) {
+  if (!in_session(s)) return;
+  for (auto flag : {"LEAO_CAL", "JA_CALC"})
+    if (s.vars().has(flag)) s.vars().set(flag, Value(false));
+  calc(s, 7, 0);
+}
+
+void install_computation(Session& s) {
+  DeclarationParts& parts = s.part<DeclarationParts>();
+  parts.calc = [](Session& x, int what, int show) { calc(x, what, show); };
+  parts.balanco = [](Session& x) { balanco(x); };
+}
+
+}  // namespace kx::tax

@@ -1,0 +1,41 @@
+// The computation in a declaration session: CALC and BALANCO over the
+// session's variables and the terminal's work copies, showing what the
+// computation tells through the window layer.
+#pragma once
+
+#include "tax/figures.h"
+
+namespace kx {
+class Area;
+class Session;
+class Vars;
+}  // namespace kx
+
+namespace kx::tax {
+
+// The figures from the session variables of their names (a name the
+// session lacks reads as blank) and back.
+Figures figures_of(const Vars& v);
+void put_figures(Vars& v, const Figures& f);
+
+// One row of the current record of a table of incomes, persons or payments.
+IncomeRow income_row(Area& a);
+PersonRow person_row(Area& a);
+PaymentRow payment_row(Area& a);
+
+// The rows of work copies 22, 23 and 26 (each read whole, its filter and
+// record pointer put back).
+Rows session_rows(Session& s);
+
+// CALC(what, show): 1-2 the monthly self-assessment, 3 the exempt and
+// exclusive totals, 4 the payment totals, 5 the exempt capital-gain line,
+// 6 line 09, 7 the whole summary.  show 1 draws the result screen's values
+// when it is the screen open (TELA 7).
+void calc(Session& s, int what, int show);
+// BALANCO: the whole summary recomputed when a declaration is opened.
+void balanco(Session& s);
+
+// Fills the declaration session's computation hooks.
+void install_computation(Session& s);
+
+}  // namespace kx::tax
