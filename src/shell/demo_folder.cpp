@@ -139,7 +139,7 @@ Status add_contributor(Tables& t, Dice& dice, int i, int kind, int extra) {
   // Income from a company: a refund when much was withheld, tax to pay when little.
   const Decimal income = dice.money(kind == 2 ? 90000 : 25000, kind == 2 ? 150000 : 60000);
   const Decimal withheld = kind == 0 ? dice.money(3000, 5000) : kind == 2 ? dice.money(500, 1500) : dice.money(1500, 4000);
-  if (Status st = t.add(table::Incomes, {{"CPF", Value(cpf)}, {"I1_2", Value("EMPRESA EXEMPLO LTDA")},
+  if (Status st = t.add(table::Incomes, {{"CPF", Value(cpf)}, {"I1_1", Value("J")}, {"I1_2", Value("EMPRESA EXEMPLO LTDA")},
                                            {"I1_3", Value(dice.cnpj())}, {"I1_4", Value(income)},
                                            {"I1_5", Value(withheld)}, {"I1_6", Value(dice.money(3000, 5000))},
                                            {"I1_7", Value(dice.money(2000, 5000))}, {"I1_11", Value("S")}});
@@ -194,7 +194,7 @@ Status add_contributor(Tables& t, Dice& dice, int i, int kind, int extra) {
     Status st;
     switch (r % 3) {
       case 0:
-        st = t.add(table::Incomes, {{"CPF", Value(cpf)}, {"I1_2", Value("FONTE " + std::to_string(r))},
+        st = t.add(table::Incomes, {{"CPF", Value(cpf)}, {"I1_1", Value("J")}, {"I1_2", Value("FONTE " + std::to_string(r))},
                                     {"I1_3", Value(dice.cnpj())}, {"I1_4", Value(dice.money(1000, 9000))},
                                     {"I1_11", Value("S")}});
         break;

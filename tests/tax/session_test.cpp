@@ -1,0 +1,175 @@
+// The computation inside a declaration session: loading recomputes, CALC
+// drawn and silent agree, what it writes into the work copies, the save's
+// copy into the contributor master, and the result screen's decisions.
+#include <gtest/gtest.h>
+
+#include "platform/core/cp850.h"
+#include "platform/core/picture.h"
+#include "platform/term/keys.h"
+#include "shell/declaration.h"
+#include "shell/demo_folder.h"
+#include "shell/program.h"
+#include "store/tables.h"
+#include "store/xbase/area.h"
+#include "store/xbase/work_areas.h"
+#include "support/program_fixture.h"
+#include "tax/calc.h"
+#include "tax/computation.h"
+#include "tax/limits.h"
+#include "tax/result_screen.h"
+
+namespace kx::tax {
+namespace {
+
+using namespace kx::literals;
+using test::ProgramRun;
+using test::row_field;
+
+std::string S(std::string_view cp) { return std::string(cp); }
+Decimal D(std::string_view s) { return *Decimal::parse(s); }
+
+// A demo office and a declaration opened on one of its contributors; the
+// test's body runs while the first screen is shown.
+struct Opened : ProgramRun {
+  std::vector<std::string> cpfs;  // the demo contributors, in table order
+  std::function<void()> body;
+  Opened() {
+    DemoOptions o;
+    o.contributors = 10;
+    EXPECT_TRUE(write_demo_folder(posix_os(), dir.path(), o).ok());
+    auto a = Area::open(posix_os(), dir.file("IMP0913.DBF"), Share::Shared, {});
+    for (Status st = (*a)->go_top(); st.ok() && !(*a)->eof(); st = (*a)->skip()) cpfs.push_back((*a)->get("CPF")->text());
+    (void)(*a)->close();
+    EXPECT_EQ(start_up(s(), ""), std::nullopt) << log_text();
+    install_computation(s());
+    s().part<DeclarationParts>().screen = [this](Session&, int) {
+      if (body) body();
+      body = nullptr;
+      return key::Esc;
+    };
+  }
+  // Opens contributor `i` (demo kind i), runs the body (answering with
+  // `answers`), then leaves with `leave` ('S' save, 'I' ignore).
+  void open(int i, char leave = 'I', std::string_view answers = "") {
+    keys().text(cpfs[static_cast<std::size_t>(i)]).key(key::Enter);
+    for (char c : answers) keys().key(c == '\n' ? key::Enter : c);
+    keys().key(key::alt_letter('F')).key(leave).key(key::Esc);
+    try {
+      (void)menu_select(s(), 11);
+    } catch (const KeysExhausted&) {
+      ADD_FAILURE() << log_text();
+    }
+  }
+  Area& copy(int table) { return *s().part<WorkAreas>().area(table::work_copy(table)); }
+  std::string screen_row(int row) { return con().screen().row_text(row); }
+};
+
+TEST(CalcSession, LoadingRecomputesAndDrawnAndSilentAgree) {
+  Opened t;
+  bool ran = false;
+  t.body = [&] {
+    ran = true;
+    // Loading ran BALANCO: the income row is in line 01 and the balance is set.
+    const Figures loaded = figures_of(t.vars());
+    EXPECT_GT(loaded[line(1)], Decimal(0));
+    EXPECT_EQ(loaded[Num::IMPPGRE], loaded[line(26)] - loaded[line(35)]);
+    t.vars().set("TELA", Value(7));
+    calc(t.s(), 7, 1);
+    EXPECT_EQ(figures_of(t.vars()).num, loaded.num);
+    // Drawn at their places of the complete layout: line 26 on row 8, column 65.
+    EXPECT_NE(t.screen_row(8).find(transform(Value(loaded[line(26)]), "@Ez 999,999,999.99")), std::string::npos)
+        << t.screen_row(8);
+    balanco(t.s());
+    EXPECT_EQ(figures_of(t.vars()).num, loaded.num);
+  };
+  t.open(1);  // kind 1: complete, dependents, medical and education payments
+  EXPECT_TRUE(ran) << t.log_text();
+}
+
+TEST(CalcSession, DonationsPartsAndPersonNumbersGoIntoTheWorkCopies) {
+  Opened t;
+  t.body = [&] {
+    Area& pay = t.copy(table::Payments);
+    ASSERT_TRUE(pay.append_blank().ok());
+    ASSERT_TRUE(pay.replace({{"CPF", Value(t.cpfs[1])}, {"I6_3", Value(40)}, {"I6_4", Value(D("999999.00"))}}).ok());
+    const std::uint32_t donation = pay.recno();
+    Area& deps = t.copy(table::Dependents);
+    ASSERT_TRUE(deps.append_blank().ok());
+    ASSERT_TRUE(deps.replace({{"CPF", Value(t.cpfs[1])}, {"CODIDEPEN", Value(99)}}).ok());
+    const std::uint32_t recipient = deps.recno();
+    calc(t.s(), 7, 0);
+    ASSERT_TRUE(pay.go_to(donation).ok());
+    const Decimal tax = t.vars().n("I13_21");
+    EXPECT_EQ(pay.get("I6_5")->number(), D("999999.00") - (tax * Decimal::of(6, 2)).round(2));
+    EXPECT_EQ(t.vars().n("I13_22"), (tax * Decimal::of(6, 2)).round(2));
+    ASSERT_TRUE(deps.go_to(recipient).ok());
+    EXPECT_EQ(deps.get("NRODEPEN")->number(), Decimal(3));  // after the two dependents
+    EXPECT_EQ(t.vars().n("DESPALIM"), Decimal(1));
+  };
+  t.open(1);
+}
+
+TEST(CalcSession, TheSaveKeepsBothWithholdingsAndTheQuotaInTheMaster) {
+  Opened t;
+  t.open(2, 'S');  // kind 2: tax to pay in quotas
+  const Value q = row_field(t.dir.file("IMP0113.DBF"), t.cpfs[2], "QTD_QUOTA");
+  EXPECT_GT(q.number(), Decimal(1)) << t.log_text();
+  EXPECT_EQ(row_field(t.dir.file("IMP0913.DBF"), t.cpfs[2], "NRQUOTA").number(), q.number());
+  EXPECT_EQ(row_field(t.dir.file("IMP0913.DBF"), t.cpfs[2], "DFQUOTA").number(),
+            row_field(t.dir.file("IMP0113.DBF"), t.cpfs[2], "I13_37").number());
+  EXPECT_EQ(row_field(t.dir.file("IMP0913.DBF"), t.cpfs[2], "I13_27").number(),
+            row_field(t.dir.file("IMP0113.DBF"), t.cpfs[2], "I13_27").number() +
+                row_field(t.dir.file("IMP0113.DBF"), t.cpfs[2], "I13_28").number());
+}
+
+TEST(CalcSession, ModelSwitchesAndTheirRefusals) {
+  Opened t;
+  t.body = [&] {
+    Vars& v = t.vars();
+    v.set("DECSAIDA", Value("S"));
+    EXPECT_FALSE(muda(t.s()));
+    EXPECT_TRUE(t.told(S("A declaração de saida só pode ser uma completa"_cp)));
+    EXPECT_EQ(v.c("USAPADRAO"), "N");
+    v.set("DECSAIDA", Value("N"));
+    // A prior rural loss: answering Não keeps the complete model.
+    v.set("I4R_04", Value(D("500.00")));
+    EXPECT_TRUE(muda(t.s()));
+    EXPECT_EQ(rtrim(v.c("USAPADRAO")), "N");
+    EXPECT_EQ(v.n("I4R_04"), D("500.00"));
+    // Sim lets the loss go and the simplified summary is computed.
+    EXPECT_TRUE(muda(t.s()));
+    EXPECT_EQ(rtrim(v.c("USAPADRAO")), "S");
+    EXPECT_TRUE(v.n("I4R_04").is_zero());
+    EXPECT_TRUE(v.n("I13_22").is_zero());
+    EXPECT_FALSE(vira_comp(t.s(), Value("X")));
+    EXPECT_TRUE(t.told(S("Informe com S (sim) ou N (não) !"_cp)));
+    // The wanted refund beyond the tax paid is refused.
+    v.set("NSIMPOSTO", Value(-(v.n("I13_35") + Decimal(1))));
+    EXPECT_FALSE(simul(t.s(), 2));
+    v.set("NSIMPOSTO", Value(D("6918.48") - v.n("I13_35") + v.n("I13_25")));
+    EXPECT_TRUE(simul(t.s(), 2));
+    EXPECT_EQ(fazinver(t.s(), Value("Q")), SimulatorAnswer::Refused);
+  };
+  // Ok to the refusal, Não then Sim to the loss, Ok to three more refusals.
+  t.open(1, 'I', "\nNS\n\n\n");
+}
+
+TEST(CalcSession, ExemptPensionExcessIsAddedToTheTaxableIncome) {
+  Opened t;
+  t.body = [&] {
+    t.vars().set("NASCIMENTO", Value(*Date::from_ymd(1947, 5, 15)));
+    t.vars().set("CODAT", Value("61"));
+    Area& inc = t.copy(table::Incomes);
+    ASSERT_TRUE(inc.go_top().ok());
+    const Decimal before = inc.get("I1_4")->number();
+    EXPECT_EQ(limit3(t.s(), Value(D("20000.00")), 1, t.cpfs[9]).number(), D("14733.99"));
+    EXPECT_EQ(inc.get("I1_4")->number(), before + D("5266.01")) << t.log_text();
+    t.vars().set("NASCIMENTO", Value(Date()));
+    EXPECT_TRUE(limit3(t.s(), Value(D("20000.00")), 1, t.cpfs[9]).number().is_zero());
+    EXPECT_TRUE(t.told("Falta data do nascimento do contribuinte."));
+  };
+  t.open(9, 'I', "S\n");
+}
+
+}  // namespace
+}  // namespace kx::tax
