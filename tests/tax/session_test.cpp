@@ -15,6 +15,7 @@
 #include "support/program_fixture.h"
 #include "tax/calc.h"
 #include "tax/computation.h"
+#include "tax/donation.h"
 #include "tax/limits.h"
 #include "tax/result_screen.h"
 
@@ -52,7 +53,7 @@ struct Opened : ProgramRun {
   // `answers`), then leaves with `leave` ('S' save, 'I' ignore).
   void open(int i, char leave = 'I', std::string_view answers = "") {
     keys().text(cpfs[static_cast<std::size_t>(i)]).key(key::Enter);
-    for (char c : answers) keys().key(c == '\n' ? key::Enter : c);
+    for (char c : answers) keys().key(c == '\n' ? key::Enter : c == '\x1b' ? key::Esc : c);
     keys().key(key::alt_letter('F')).key(leave).key(key::Esc);
     try {
       (void)menu_select(s(), 11);
@@ -169,6 +170,27 @@ TEST(CalcSession, ExemptPensionExcessIsAddedToTheTaxableIncome) {
     EXPECT_TRUE(t.told("Falta data do nascimento do contribuinte."));
   };
   t.open(9, 'I', "S\n");
+}
+
+TEST(CalcSession, ADirectDonationAppendsItsPaymentWithinWhatIsLeft) {
+  Opened t;
+  t.body = [&] {
+    t.vars().set("USAPADRAO", Value("N"));
+    calc(t.s(), 7, 0);
+    ASSERT_GT(t.vars().n("I13_21"), Decimal(1000));
+    const std::uint32_t rows = t.copy(table::Payments).reccount();
+    direct_donation(t.s());
+    Area& pay = t.copy(table::Payments);
+    ASSERT_EQ(pay.reccount(), rows + 1);
+    ASSERT_TRUE(pay.go_to(rows + 1).ok());
+    EXPECT_EQ(rtrim(pay.get("I6_1")->text()), "Nacional");
+    EXPECT_EQ(pay.get("I6_3")->number(), Decimal(39));
+    EXPECT_EQ(pay.get("I6_4")->number(), D("10.00"));
+    EXPECT_TRUE(t.told(S("Valor acima do limite da doação! Confira."_cp)));
+  };
+  // National fund, 10.00; the window again: a value far above what is left
+  // is refused (Ok); Esc closes.
+  t.open(2, 'I', "110\n1999999\n\n\x1b");
 }
 
 }  // namespace
