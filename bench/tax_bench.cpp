@@ -71,7 +71,9 @@ void BM_CalcCommand(benchmark::State& state) {
   static Folder folder;
   for (auto _ : state) {
     std::ostringstream out, err;
-    CalcOptions o{folder.dir, folder.dir, {}, state.range(0) == 0, 30};
+    CalcOptions o;
+    o.program = o.folder = folder.dir;
+    o.dry_run = state.range(0) == 0;
     auto r = recalculate(posix_os(), folder.clock, o, out, err);
     if (!r.ok()) state.SkipWithError("calc failed");
   }

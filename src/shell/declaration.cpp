@@ -895,7 +895,7 @@ bool menu2select(Session& s, int id, std::int64_t began) {
     case 31: case 32: screen = 3; break;
     case 41: case 42: case 43: screen = 4; break;
     case 44:
-      if (text(s, "SO_SIMPLES") == "S") return refuse({S("Para fazer doação direta na declaração só na Completa."_cp)});
+      if (text(s, "USAPADRAO") == "S") return refuse({S("Para fazer doação direta na declaração só na Completa."_cp)});
       screen = 4;
       break;
     case 45:

@@ -140,7 +140,7 @@ std::string plain(const Decimal& d) { return d.with_scale(2).to_string(); }
 
 struct Contributor {
   std::string cpf;
-  std::string summary_record;  // as read, to see a change meanwhile
+  std::string summary_record, master_record;  // as read, to see a change meanwhile
   Figures f;
   Rows rows;
   Fields was_summary, was_master;  // the values on disk of the fields written
@@ -149,7 +149,12 @@ struct Contributor {
   Fields summary, master;
 };
 
+// Holds folder table `table` as a save does; a table that is not there is
+// not created (nothing is written on its account): NotFound.
 Result<std::unique_ptr<Area>> hold(Session& s, DeadlineNotices& n, int table, int seconds) {
+  if (!file_exists(s.os(), table_base_path(s, table) + ".DBF") &&
+      !file_exists(s.os(), found_or(s.os(), table_base_path(s, table) + ".DBF")))
+    return Status(StatusCode::NotFound, "calc", table_base_path(s, table) + ".DBF", 0, "no such table");
   n.reset(seconds);
   auto a = hold_folder_table(s, table, "");
   if (a.ok() && (*a)->order_count() > 0) (void)(*a)->set_order(1);
@@ -232,12 +237,14 @@ Result<int> recalculate(Os& os, Clock& clock, const CalcOptions& options, std::o
       read_figures(c.f, m);
       read_figures(c.f, summary);
       c.summary_record = summary.record();
+      c.master_record = m.record();
       by_cpf[cpf] = people.size();
       people.push_back(std::move(c));
     }
     // The detail rows, each table read once.
     for (int n : {table::Incomes, table::Dependents, table::Payments}) {
       auto t = hold(s, notices, n, options.lock_seconds);
+      if (!t.ok() && t.status().code() == StatusCode::NotFound) continue;  // no rows of that kind
       if (!t.ok()) return t.status();
       Area& a = **t;
       (void)a.set_order(0);
@@ -276,6 +283,8 @@ Result<int> recalculate(Os& os, Clock& clock, const CalcOptions& options, std::o
     c.was_master.clear();
   }
 
+  if (options.after_reading) options.after_reading();
+
   // ---- Writing, under the hold on table 1 again.
   std::set<std::string> not_written;
   if (!options.dry_run && !people.empty()) {
@@ -305,7 +314,9 @@ Result<int> recalculate(Os& os, Clock& clock, const CalcOptions& options, std::o
       if (const std::string t = rtrim(field(m, "NUSUAT").text()); !t.empty()) {
         skip(c.cpf, "open on terminal " + t);
         ok = false;
-      } else if (!seek_cpf(summary, c.cpf) || summary.record() != c.summary_record) {
+      } else if (m.record() != c.master_record || !seek_cpf(summary, c.cpf) ||
+                 summary.record() != c.summary_record) {
+        // A terminal saved it meanwhile: its values stand.
         skip(c.cpf, "changed meanwhile");
         ok = false;
       }
@@ -380,22 +391,25 @@ int calc_command(CommandIo& io, std::span<const std::string> args) {
     // The terminal's current folder, from its configuration row.
     Session s(os, clock);
     declare_program_variables(s);
+    // The terminal is TERMINAL's; without it, the only terminal configured.
     const auto env = os.env("TERMINAL");
     std::string terminal = env ? trim(*env) : "";
     if (terminal.size() == 1) terminal = "0" + terminal;
     s.vars().set("ARQDEF", Value(BAR_DIR(BAR_FORA(o.program))));
-    if (abertura(s, table::Configuration).ok())
-      if (Area* c = s.part<WorkAreas>().area(table::Configuration)) {
-        for (Status st = c->go_top(); st.ok() && !c->eof(); st = c->skip()) {
-          const std::string nro = rtrim(field(*c, "NRO_TERM").text());
-          if (terminal.empty() || nro == terminal) {
-            o.folder = rtrim(field(*c, "ROTADOANO").text());
-            break;
-          }
-        }
-      }
+    std::vector<std::pair<std::string, std::string>> rows;  // terminal, folder
+    if (file_exists(os, join_path(BAR_FORA(o.program), "CONFIG.DBF")) && abertura(s, table::Configuration).ok())
+      if (Area* c = s.part<WorkAreas>().area(table::Configuration))
+        for (Status st = c->go_top(); st.ok() && !c->eof(); st = c->skip())
+          rows.emplace_back(rtrim(field(*c, "NRO_TERM").text()), rtrim(field(*c, "ROTADOANO").text()));
     (void)s.part<WorkAreas>().close_all();
-    if (o.folder.empty()) return command_failed(io, "calc", "no current folder known for the terminal: give --folder");
+    for (const auto& [nro, folder] : rows)
+      if (terminal.empty() ? rows.size() == 1 : nro == terminal) o.folder = folder;
+    if (o.folder.empty()) {
+      io.err << "korvex calc: no current folder known for "
+             << (terminal.empty() ? std::string("the terminal (set TERMINAL)") : "terminal " + terminal)
+             << ": give --folder\n";
+      return 2;
+    }
   }
   if (!folder_exists(os, BAR_FORA(o.folder)) || !file_exists(os, join_path(BAR_FORA(o.folder), "IMP0913.DBF"))) {
     io.err << "korvex calc: no declarations in " << cp850::to_utf8(o.folder) << '\n';

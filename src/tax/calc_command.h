@@ -2,6 +2,7 @@
 // a final save would, and tables 1 and 9 updated with the result.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -23,6 +24,7 @@ struct CalcOptions {
   std::vector<std::string> cpfs;  // none: every contributor, in CPF order
   bool dry_run = false;
   int lock_seconds = 30;          // how long a table or row held elsewhere is waited for
+  std::function<void()> after_reading;  // runs between reading and writing (another terminal's turn, in tests)
 };
 
 // Returns the exit status: 0 all done, 1 some contributor skipped; a folder

@@ -280,19 +280,22 @@ void income_totals(Figures& f, const std::vector<IncomeRow>& incomes) {
   f[Num::NTRIFTIT] = at_least_zero(f[line(45)] - f[Num::NTRIFDEP] - f[exclusive(1)]);
 }
 
-Decimal education(const Figures& f, const std::vector<PaymentRow>& payments, const Constants& k) {
-  const int persons = static_cast<int>((f[Num::N_DEPEN] + f[Num::DESPALIM]).to_int64());
-  std::vector<Decimal> spent(static_cast<std::size_t>(persons) + 1);
+Decimal education(const std::vector<PersonRow>& persons, const std::vector<PaymentRow>& payments,
+                  const Constants& k) {
+  // One total per person: 0 the holder, else a numbered dependent or alimony
+  // recipient.  A number that is no such person's (a negative one too)
+  // belongs to nobody.
+  std::map<int, Decimal> spent{{0, Decimal()}};
+  for (const PersonRow& p : persons)
+    if (p.code <= 99 && p.number > 0) spent.emplace(p.number, Decimal());
   for (const PaymentRow& p : payments) {
     if (p.code != 1 && p.code != 2) continue;
-    // A person number outside the holder and the numbered persons (a
-    // negative one too) belongs to nobody.
-    if (p.person < 0 || p.person > persons) continue;
-    Decimal& acc = spent[static_cast<std::size_t>(p.person)];
-    acc = std::min(acc + p.paid, k.education);
+    auto it = spent.find(p.person);
+    if (it == spent.end()) continue;
+    it->second = std::min(it->second + p.paid, k.education);
   }
   Decimal total = Decimal::of(0, 2);
-  for (const Decimal& d : spent) total += d;
+  for (const auto& [person, d] : spent) total += d;
   return total;
 }
 
@@ -441,7 +444,7 @@ Outcome compute(Figures& f, Rows& rows, Date today, const Constants& k) {
   f[line(8)] = income + f[line(49)] + f[line(50)];
   f[line(11)] = pension_deduction(f, f[line(8)]);
   f[line(12)] = cents(f[Num::N_DEPEN] * k.per_dependent);
-  f[line(13)] = education(f, rows.payments, k);
+  f[line(13)] = education(rows.persons, rows.payments, k);
   f[line(19)] = deductions_but_pension(f) + f[line(11)];
   f[Num::LIMMAX] = at_least_zero(f[line(8)] - f[line(19)]);
 

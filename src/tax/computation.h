@@ -58,8 +58,10 @@ void payment_totals(Figures& f, const std::vector<PaymentRow>& payments);
 // FI1_T: the totals of the income rows (lines 01, 02, 05, 06, 09, 10, 17,
 // 25, 27, 28, 34, the exempt and exclusive fields they fill, the main payer).
 void income_totals(Figures& f, const std::vector<IncomeRow>& incomes);
-// FI13_13: education, capped per person.
-Decimal education(const Figures& f, const std::vector<PaymentRow>& payments, const Constants& k = Constants::year());
+// FI13_13: education, capped per person (the holder and each numbered
+// dependent or alimony recipient; any other person number counts for nobody).
+Decimal education(const std::vector<PersonRow>& persons, const std::vector<PaymentRow>& payments,
+                  const Constants& k = Constants::year());
 
 // ---- Lines ------------------------------------------------------------------------
 

@@ -77,6 +77,10 @@ bool known_state(const std::string& uf) {
 void direct_donation(Session& s) {
   Vars& v = s.vars();
   Console& con = s.part<Console>();
+  if (v.has("USAPADRAO") && trim(v.c("USAPADRAO")) == "S") {
+    (void)avisosn(s, S("Para fazer doação direta na declaração só na Completa."_cp), 0);
+    return;
+  }
   for (;;) {
     const Decimal available = donation_available(v.has("I13_21") ? v.n("I13_21") : Decimal(), session_rows(s).payments);
     if (available.sign() <= 0) {

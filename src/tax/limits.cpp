@@ -109,8 +109,8 @@ AccumulatedCheck check_accumulated(const IncomeRow& row, bool strict) {
   AccumulatedCheck r;
   r.tax = zero();
   if (row.at_source != "N") return r;
-  if (row.v[21].sign() <= 0) {
-    if (strict) r.refusal = {S("É necessário informar a quantidade de meses"_cp)};
+  if (row.v[21].sign() <= 0 && strict) {
+    r.refusal = {S("É necessário informar a quantidade de meses"_cp)};
     return r;
   }
   if (row.received.is_empty()) {
@@ -121,7 +121,7 @@ AccumulatedCheck check_accumulated(const IncomeRow& row, bool strict) {
     r.refusal = {"O ano do recebimento deve ser 2012"};
     return r;
   }
-  r.tax = accumulated_tax(row);
+  r.tax = accumulated_tax(row);  // no months: nothing divided, no tax
   return r;
 }
 

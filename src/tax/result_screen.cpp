@@ -60,10 +60,13 @@ bool muda(Session& s) {
     tell(s, {S("A declaração de saida só pode ser uma completa"_cp)});
     return false;
   }
-  set(s, "USAPADRAO", Value(var_text(s, "USAPADRAO") == "S" ? "N" : "S"));
+  const std::string before = var_text(s, "USAPADRAO") == "S" ? "S" : "N";
+  set(s, "USAPADRAO", Value(before == "S" ? "N" : "S"));
   (void)conf_padr(s);
-  set(s, "TROCOU", Value(true));
-  return true;
+  // Refused on the way (a rural loss kept): nothing switched.
+  const bool switched = (var_text(s, "USAPADRAO") == "S" ? "S" : "N") != before;
+  if (switched) set(s, "TROCOU", Value(true));
+  return switched;
 }
 
 bool vira_comp(Session& s, const Value& answer, bool* switched) {

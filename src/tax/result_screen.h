@@ -18,7 +18,8 @@ namespace kx::tax {
 void csimples(Session& s, int what, int show);
 
 // MUDA (Ctrl+S): the model switched; false when refused (final estate or
-// departure, with its message).  The read is to be abandoned when true.
+// departure, with its message, or the switch to the simplified model not
+// confirmed).  The read is to be abandoned when true.
 bool muda(Session& s);
 // VIRA_COMP: the answer to " Mudar para o completo"; false refuses it.
 // `switched` tells whether the model changed.

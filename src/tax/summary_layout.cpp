@@ -25,7 +25,7 @@ const Layout& simplified_layout() {
   static const Layout l = [] {
     Layout x{1, 1, 24, 79, "Declaração Simplificada"_cp, "@Ez 999,999,999.99", {}, 22, 25, 50};
     auto row = [&](int wrow, std::string_view label, int n, std::vector<Num> sum) {
-      x.rows.push_back({1 + wrow, 5, label, n, 50, std::move(sum)});
+      x.rows.push_back({1 + wrow, 5, label, n, 2, 50, std::move(sum)});
     };
     row(1, "Rend.Tributável P.Jurídica do Titular"_cp, 1, lines({1}));
     row(2, "Rend.Tributável P.Jurídica dependentes"_cp, 2, lines({2}));
@@ -58,10 +58,10 @@ const Layout& complete_layout() {
   static const Layout l = [] {
     Layout x{1, 0, 24, 79, "", "@Ez 999,999,999.99", {}, 20, 44, 65};
     auto left = [&](int wrow, std::string_view label, int n, std::vector<Num> sum) {
-      x.rows.push_back({1 + wrow, 1, label, n, 26, std::move(sum)});
+      x.rows.push_back({1 + wrow, 1, label, n, 23, 26, std::move(sum)});
     };
     auto right = [&](int wrow, std::string_view label, int n, std::vector<Num> sum) {
-      x.rows.push_back({1 + wrow, 41, label, n, 65, std::move(sum)});
+      x.rows.push_back({1 + wrow, 41, label, n, 62, 65, std::move(sum)});
     };
     left(1, "Rend. PJ Titular", 1, lines({1}));
     left(2, "Rend. PJ Dependente", 2, lines({2}));
@@ -125,7 +125,7 @@ void draw_summary(Session& s, const Figures& f, bool whole) {
   for (const LayoutRow& r : l.rows) {
     if (whole) {
       scr.write(r.row, r.label_col, r.label, say);
-      if (r.line) scr.write(r.row, r.value_col - 3, two_digits(r.line), say);
+      if (r.line) scr.write(r.row, r.number_col, two_digits(r.line), say);
     }
     if (r.value_col == 0) continue;
     Decimal v;

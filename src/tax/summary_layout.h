@@ -19,7 +19,8 @@ struct LayoutRow {
   int row;                  // screen row
   int label_col;            // where the label starts
   std::string_view label;   // CP850
-  int line;                 // the line number shown before the value (0 none)
+  int line;                 // the line number shown (0 none)
+  int number_col;           // where the line number goes
   int value_col;            // where the value goes (0: none)
   std::vector<Num> sum;     // the value: the sum of these figures
 };

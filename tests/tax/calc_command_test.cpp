@@ -26,8 +26,9 @@ struct Office {
     o.contributors = contributors;
     EXPECT_TRUE(write_demo_folder(posix_os(), dir.path(), o).ok());
   }
+  std::function<void()> meanwhile;
   int run(bool dry, std::vector<std::string> cpfs = {}, int lock_seconds = 30) {
-    CalcOptions o{dir.path(), dir.path(), std::move(cpfs), dry, lock_seconds};
+    CalcOptions o{dir.path(), dir.path(), std::move(cpfs), dry, lock_seconds, meanwhile};
     std::ostringstream o_out, o_err;
     auto r = recalculate(posix_os(), clock, o, o_out, o_err);
     out = o_out.str();
@@ -100,6 +101,24 @@ TEST(CalcCommand, ContributorsOpenUnknownOrNamedAreHandledOneByOne) {
   EXPECT_NE(o.err.find("12345678909: skipped: unknown CPF"), std::string::npos) << o.err;
   ASSERT_EQ(o.lines().size(), 1u);
   EXPECT_EQ(columns(o.lines()[0])[0], second);
+}
+
+TEST(CalcCommand, AContributorSavedMeanwhileKeepsWhatWasSaved) {
+  Office o(3);
+  ASSERT_EQ(o.run(true), 0);
+  const std::string cpf = columns(o.lines()[1])[0];
+  o.meanwhile = [&] { o.mark(cpf, "DEBITAUT", Value("S")); };
+  EXPECT_EQ(o.run(false), 1);
+  EXPECT_NE(o.err.find(cpf + ": skipped: changed meanwhile"), std::string::npos) << o.err;
+  EXPECT_EQ(o.lines().size(), 2u);
+  o.meanwhile = nullptr;
+  auto a = Area::open(posix_os(), o.dir.file("IMP0913.DBF"), Share::Shared, {});
+  ASSERT_TRUE(a.ok());
+  for (Status st = (*a)->go_top(); st.ok() && !(*a)->eof(); st = (*a)->skip())
+    if ((*a)->get("CPF")->text() == cpf) {
+      EXPECT_EQ((*a)->get("DEBITAUT")->text(), "S");
+    }
+  (void)(*a)->close();
 }
 
 TEST(CalcCommand, ATableHeldElsewhereIsGivenUpAfterTheWait) {

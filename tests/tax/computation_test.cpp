@@ -110,7 +110,10 @@ TEST(Totals, EducationCappedPerPersonAndUnknownPersonsIgnored) {
       {{payment(1, "3000.00", 0), payment(1, "3000.00", 1)}, "6000.00"},
       {{payment(1, "3000.00", 3), payment(1, "3000.00", -1), payment(1, "100.00", 2)}, "100.00"},
   };
-  for (const auto& c : cases) EXPECT_EQ(education(f, c.pays).to_string(), c.total);
+  for (const auto& c : cases) EXPECT_EQ(education(persons, c.pays).to_string(), c.total);
+  // Numbers with a gap (person 1 deleted): the person numbered 3 still counts.
+  std::vector<PersonRow> gap = {{21, 2, "", {}}, {21, 3, "", {}}};
+  EXPECT_EQ(education(gap, {payment(1, "3000.00", 3), payment(1, "100.00", 1)}).to_string(), "3000.00");
 }
 
 TEST(Totals, IncomeRowsReachTheirLines) {

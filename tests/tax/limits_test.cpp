@@ -78,9 +78,12 @@ TEST(AccumulatedIncome, RefusalsAndTax) {
   r.at_source = "N";
   r.v[4] = D("60000.00");
   r.v[21] = Decimal(0);
-  EXPECT_EQ(check_accumulated(r, true).refusal.size(), 1u);
+  EXPECT_EQ(check_accumulated(r, true).refusal[0], std::string("É necessário informar a quantidade de meses"_cp));
+  r.received = day(5, 5, 2012);
   EXPECT_TRUE(check_accumulated(r, false).refusal.empty());
   EXPECT_TRUE(check_accumulated(r, false).tax.is_zero());
+  r.received = Date();
+  EXPECT_EQ(check_accumulated(r, false).refusal.size(), 1u);  // the date is asked for all the same
   r.v[21] = Decimal(12);
   EXPECT_EQ(check_accumulated(r, false).refusal[0], std::string("É necessário informar a data do recebimento"_cp));
   r.received = day(5, 5, 2011);

@@ -134,11 +134,13 @@ TEST(CalcSession, ModelSwitchesAndTheirRefusals) {
     v.set("DECSAIDA", Value("N"));
     // A prior rural loss: answering Não keeps the complete model.
     v.set("I4R_04", Value(D("500.00")));
-    EXPECT_TRUE(muda(t.s()));
+    EXPECT_FALSE(muda(t.s()));
     EXPECT_EQ(rtrim(v.c("USAPADRAO")), "N");
     EXPECT_EQ(v.n("I4R_04"), D("500.00"));
+    EXPECT_FALSE(v.l("TROCOU"));
     // Sim lets the loss go and the simplified summary is computed.
     EXPECT_TRUE(muda(t.s()));
+    EXPECT_TRUE(v.l("TROCOU"));
     EXPECT_EQ(rtrim(v.c("USAPADRAO")), "S");
     EXPECT_TRUE(v.n("I4R_04").is_zero());
     EXPECT_TRUE(v.n("I13_22").is_zero());
