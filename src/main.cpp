@@ -6,6 +6,7 @@
 #include "shell/cli.h"
 #include "shell/commands.h"
 #include "shell/program.h"
+#include "entry/install.h"
 #include "tax/install.h"
 #include "version.h"
 
@@ -20,6 +21,7 @@ int start_program(kx::CommandIo& io, const std::string& terminal) { return kx::k
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   // The layers above the shell join the program.
+  kx::entry::register_entry();
   kx::tax::register_computation();
   std::vector<kx::Command> commands = kx::batch_commands();
   for (const kx::Command& c : kx::tax::commands()) commands.push_back(c);

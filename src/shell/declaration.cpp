@@ -708,8 +708,7 @@ bool salvatudo(Session& s, bool final, std::int64_t began) {
   Status st = store_fields(s, table::Contributors, cpf);
   if (st.ok()) st = store_fields(s, table::Summary, cpf);
   if (st.ok())
-    st = write_back(s, cpf, text(s, "ATV_BRASIL").empty() ? "S" : text(s, "ATV_BRASIL"),
-                    WriteBack{.final = final, .rural = text(s, "TEMRURAL") == "S"});
+    st = write_back(s, cpf, loaded_activity(s), WriteBack{.final = final, .rural = text(s, "TEMRURAL") == "S"});
   if (!final) close_kept_window(s);
   if (!st.ok()) {
     // Nothing is lost: the declaration stays open and its copies hold it.
@@ -909,8 +908,8 @@ bool menu2select(Session& s, int id, std::int64_t began) {
       if (final_estate) {
         (void)avisosn(s, {S("Essa declaração está marcada como uma  "_cp), S("Declaração final de espólio e não pode"_cp),
                           "ter mais os rendimentos do conjugue"}, 0);
-        for (auto f : {"I9_4", "I9_5"}) if (v.has(f)) v.set(f, Value("N"));
-        for (auto f : {"I13_1C", "I13_2C", "I13_3C", "I13_4C", "I13_5C"}) if (v.has(f)) v.set(f, Value(0));
+        (void)clear_spouse_values(s);
+        if (v.has("I9_5")) v.set("I9_5", Value("N"));
       }
       screen = 5;
       break;
@@ -1202,10 +1201,24 @@ bool salva_parc(Session& s, int n) {
   if (locked_status(s)) return false;  // a locked declaration is never written
   const std::string cpf = text(s, "CPF");
   Status st = cpf.empty() ? Status(StatusCode::Invalid, "save", "", 0, "no contributor")
-                          : write_back(s, cpf, text(s, "ATV_BRASIL").empty() ? "S" : text(s, "ATV_BRASIL"),
-                                       WriteBack{.only = n});
+                          : write_back(s, cpf, loaded_activity(s), WriteBack{.only = n});
   if (!st.ok()) report_status(s, st);
   return st.ok();
+}
+
+std::vector<std::string> clear_spouse_values(Session& s) {
+  Vars& v = vars(s);
+  std::vector<std::string> changed;
+  for (auto f : {"I13_1C", "I13_2C", "I13_3C", "I13_4C", "I13_5C", "I9_2", "I9_3", "I13_43"})
+    if (v.has(f) && v.get(f).type() == Type::N) {
+      v.set(f, Value(Decimal::of(0, 2)));
+      changed.emplace_back(f);
+    }
+  if (v.has("I9_4")) {
+    v.set("I9_4", Value("N"));
+    changed.emplace_back("I9_4");
+  }
+  return changed;
 }
 
 MenuOutcome tip_grav(Session& s) {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "shell/menu_registry.h"
 
@@ -52,6 +53,10 @@ void complete_interrupted_save(Session& s);
 // stands in its work copy (the rural tables: of the activity they hold).
 // False, with the notice, when it could not be written.
 bool salva_parc(Session& s, int n);
+
+// The spouse's values cleared: the five values, their result I9_2, I9_3
+// and I13_43 to 0, I9_4 (fetch them) "N".  Returns the variables changed.
+std::vector<std::string> clear_spouse_values(Session& s);
 
 // TIP_GRAV (item 26): the save mode, Automático (every n minutes, 1-98),
 // Manual (Alt+W) or Só no Final, stored in the office settings.

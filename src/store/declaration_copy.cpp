@@ -458,6 +458,9 @@ Status write_back(Session& s, const std::string& cpf, const std::string& atv, co
     if (n == table::Contributors) continue;
     if (how.only != 0 && n != how.only) continue;
     if (how.only == 0 && per_activity(n) && !how.rural) continue;
+    // Rural copies being reloaded (no activity recorded) are not written:
+    // the folder holds what they held.
+    if (per_activity(n) && atv.empty()) continue;
     std::unique_ptr<Area> held;
     auto table_area = folder_table(s, n, **gate, held, wait_save());
     if (!table_area.ok()) return table_area.status();
@@ -645,6 +648,60 @@ Status complete_pending_save(Session& s, void (*announce)(Session&, const std::s
   }
   s.vars().set("LOCARQ", Value(kept_folder));
   return st;
+}
+
+}  // namespace kx
+
+namespace kx {
+
+std::string loaded_activity(Session& s) {
+  auto rec = read_session_record(s);
+  const std::string cpf = trim(store_var(s, "CPF"));
+  if (rec.ok() && *rec && (*rec)->cpf == cpf) return (*rec)->atv;
+  const std::string var = trim(store_var(s, "ATV_BRASIL"));
+  return var.empty() ? "S" : var;
+}
+
+Status reload_rural(Session& s, const std::string& cpf, const std::string& atv, std::string_view waiting) {
+  auto rec = read_session_record(s);
+  if (!rec.ok()) return rec.status();
+  if (!*rec || (*rec)->cpf != cpf || (*rec)->state != SessionState::Open)
+    return Status(StatusCode::Invalid, "reload", cpf, 0, "no open session of this contributor");
+  SessionRecord r = **rec;
+  // All or nothing: table 1 (no save meets half a reload) and the five
+  // rural tables are held before any copy is touched.
+  auto gate = hold_folder_table(s, table::Summary, waiting);
+  if (!gate.ok()) return gate.status();
+  std::vector<std::pair<int, std::unique_ptr<Area>>> held;
+  for (int n = table::RuralResult; n <= table::RuralCashBook; ++n) {
+    auto a = hold_folder_table(s, n, waiting);
+    if (!a.ok()) return a.status();
+    held.emplace_back(n, std::move(a).value());
+  }
+  // While the copies are remade they belong to no activity: a crash now
+  // leaves the folder's rural rows as they are.
+  r.atv.clear();
+  if (Status st = write_session_record(s, r); !st.ok()) return st;
+  WorkAreas& wa = s.part<WorkAreas>();
+  for (auto& [n, from] : held) {
+    (void)wa.close(table::work_copy(n));
+    auto rows = rows_of(*from, n, cpf, atv);
+    if (!rows.ok()) return rows.status();
+    auto copy = new_work_copy(s, n);
+    if (!copy.ok()) return copy.status();
+    for (std::uint32_t row : *rows) {
+      if (Status st = from->go_to(row); !st.ok()) return st;
+      if (Status st = append_copy(*from, **copy); !st.ok()) return st;
+    }
+    if (Status st = (*copy)->close(); !st.ok()) return st;
+    const int w = table::work_copy(n);
+    if (Status st = abrearq(s, catalog_spec(*catalog_entry(w), table_base_path(s, w), true)); !st.ok()) return st;
+  }
+  for (auto& [n, a] : held)
+    if (Status st = a->close(); !st.ok()) return st;
+  if (Status st = (*gate)->close(); !st.ok()) return st;
+  r.atv = atv;
+  return write_session_record(s, r);
 }
 
 }  // namespace kx

@@ -68,6 +68,15 @@ Result<std::unique_ptr<Area>> hold_folder_table(Session& s, int n, std::string_v
 // `progress` is told the number of tables copied so far.
 Status copy_out(Session& s, const std::string& cpf, const std::string& atv,
                 const std::function<void(int)>& progress = {});
+// The rural activity ("S" Brazil, "N" abroad) the rural work copies hold:
+// the session record's (blank while they are being reloaded), else
+// ATV_BRASIL, else "S".
+std::string loaded_activity(Session& s);
+// The rural work copies (tables 15-19) made anew with the contributor's
+// rows of activity `atv`, and the session record told.  Table 1 and the
+// five folder tables are held first (`waiting` shown while another terminal
+// has one; Esc gives up with nothing changed).
+Status reload_rural(Session& s, const std::string& cpf, const std::string& atv, std::string_view waiting);
 // Opens the existing work copies in areas 21-40 (recovery).
 Status open_work_copies(Session& s);
 // Closes areas 21-40.

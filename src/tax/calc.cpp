@@ -3,6 +3,7 @@
 #include "platform/core/session.h"
 #include "platform/core/text.h"
 #include "platform/core/vars.h"
+#include "entry/check_ui.h"
 #include "platform/ui/messages.h"
 #include "shell/declaration.h"
 #include "store/notices.h"
@@ -182,7 +183,7 @@ void calc(Session& s, int what, int show) {
       write_rows(s, before, rows);
       put_figures(v, f);
       if (v.has("JA_CALC")) v.set("JA_CALC", Value(true));
-      for (const auto& lines : out.notices.messages) (void)avisosn(s, lines, 0);
+      for (const auto& lines : out.notices.messages) check_ui(s).notice(lines);
       const bool result_screen = v.has("TELA") && v.get("TELA").type() == Type::N && v.n("TELA") == Decimal(7);
       if (!f.simplified()) {
         if (out.notices.advise_simplified) draw_advice(s, false, true);
@@ -209,6 +210,7 @@ void install_computation(Session& s) {
   DeclarationParts& parts = s.part<DeclarationParts>();
   parts.calc = [](Session& x, int what, int show) { calc(x, what, show); };
   parts.balanco = [](Session& x) { balanco(x); };
+  register_tax_checks(s);
 }
 
 }  // namespace kx::tax

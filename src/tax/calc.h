@@ -35,7 +35,9 @@ void calc(Session& s, int what, int show);
 // BALANCO: the whole summary recomputed when a declaration is opened.
 void balanco(Session& s);
 
-// Fills the declaration session's computation hooks.
+// Fills the declaration session's computation hooks and registers the
+// computation's field checks (limits, model, quotas, simulator).
 void install_computation(Session& s);
+void register_tax_checks(Session& s);
 
 }  // namespace kx::tax

@@ -7,6 +7,7 @@
 #include "platform/core/session.h"
 #include "platform/core/text.h"
 #include "platform/core/vars.h"
+#include "entry/check_ui.h"
 #include "platform/ui/messages.h"
 #include "store/notices.h"
 #include "store/tables.h"
@@ -160,7 +161,7 @@ std::string txt(Area& a, std::string_view f) {
 }
 Decimal typed_number(const Value& v) { return v.type() == Type::N ? v.number() : Decimal(); }
 
-bool yes(Session& s, const std::vector<std::string>& lines) { return avisosn(s, lines, 2).text() == "S"; }
+bool yes(Session& s, const std::vector<std::string>& lines) { return check_ui(s).ask(lines); }
 
 // Writes `values` into the current row of `a` under its lock.
 void write_current(Session& s, Area& a, const std::vector<std::pair<std::string, Value>>& values) {
@@ -211,7 +212,7 @@ Value limit3(Session& s, const Value& typed, int /*mode*/, const std::string& cp
   const std::string nature = v.has("CODAT") ? rtrim(v.c("CODAT")) : "";
   const ExemptPension r = exempt_pension(typed_number(typed), holder, birth, nature, others, taxable);
   if (!r.alert.empty()) {
-    (void)avisosn(s, r.alert, 0);
+    check_ui(s).notice(r.alert);
     return Value(Decimal::of(0, 2));
   }
   if (typed_number(typed).is_zero()) return Value(Decimal::of(0, 2));
@@ -241,7 +242,7 @@ Value fdoapag(Session& s, const Value& typed) {
   const int code = static_cast<int>(num(*pay, "I6_3").to_int64());
   const Decimal official = s.vars().has("I13_09") ? s.vars().n("I13_09") : Decimal();
   const PaymentAmount r = payment_amount(code, typed_number(typed), official);
-  if (!r.warning.empty()) (void)avisosn(s, r.warning, 0);
+  if (!r.warning.empty()) check_ui(s).notice(r.warning);
   if (r.part) write_current(s, *pay, {{"I6_5", Value(*r.part)}});
   if (r.reallocate) {
     write_current(s, *pay, {{"I6_4", Value(typed_number(typed))}});
@@ -256,7 +257,7 @@ Value fconfndedu(Session& s, const Value& typed) {
   const int code = static_cast<int>(num(*pay, "I6_3").to_int64());
   if (code >= 1 && code <= 7) return typed;
   const NonDeductible r = non_deductible(code, typed_number(typed), num(*pay, "I6_4"));
-  if (!r.message.empty()) (void)avisosn(s, r.message, 0);
+  if (!r.message.empty()) check_ui(s).notice(r.message);
   if (r.retotal) {
     write_current(s, *pay, {{"I6_5", Value(r.keep)}});
     clear_flag(s, "JA_CALC");
@@ -270,7 +271,7 @@ bool calc_raa(Session& s, bool show, bool strict) {
   if (!inc || inc->eof()) return true;
   const AccumulatedCheck r = check_accumulated(income_row(*inc), strict);
   if (!r.refusal.empty()) {
-    (void)avisosn(s, r.refusal, 0);
+    check_ui(s).notice(r.refusal);
     return false;
   }
   write_current(s, *inc, {{"I1_20", Value(r.tax)}});
@@ -281,9 +282,8 @@ bool calc_raa(Session& s, bool show, bool strict) {
 bool raa_option(Session& s, const Value& typed) {
   const std::string t = typed.is_text() ? rtrim(typed.text()) : "";
   if (t == "S" || t == "N") return true;
-  (void)avisosn(s, {S("Informe com S (sim) se deseja lançar os rendimentos no Ajuste Anual"_cp),
-                    S("ou N (Não) se deseja lançar os rendimentos no Tributado na Fonte  "_cp)},
-                0);
+  check_ui(s).notice({S("Informe com S (sim) se deseja lançar os rendimentos no Ajuste Anual"_cp),
+                      S("ou N (Não) se deseja lançar os rendimentos no Tributado na Fonte  "_cp)});
   return false;
 }
 

@@ -6,6 +6,9 @@
 #include "platform/core/text.h"
 #include "platform/core/vars.h"
 #include "platform/term/console.h"
+#include "entry/check_ui.h"
+#include "entry/checks.h"
+#include "entry/lookups.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_pick_list.h"
 #include "platform/ui/windows.h"
@@ -34,8 +37,8 @@ Decimal var_number(Session& s, std::string_view name) {
 void set(Session& s, std::string_view name, Value v) {
   if (s.vars().has(name)) s.vars().set(name, std::move(v));
 }
-bool yes(Session& s, const std::vector<std::string>& lines) { return avisosn(s, lines, 2).text() == "S"; }
-void tell(Session& s, const std::vector<std::string>& lines) { (void)avisosn(s, lines, 0); }
+bool yes(Session& s, const std::vector<std::string>& lines) { return check_ui(s).ask(lines); }
+void tell(Session& s, const std::vector<std::string>& lines) { check_ui(s).notice(lines); }
 
 }  // namespace
 
@@ -146,40 +149,26 @@ bool debit_answer(Session& s, const Value& answer) {
 bool qualban(Session& s, const Value& number) {
   const std::string wanted = letter(number);
   if (wanted.empty()) return true;
+  // With tax to pay by automatic debit only the banks that debit count.
   const bool debit_only = var_number(s, "I13_36").sign() > 0 && var_text(s, "DEBITAUT") == "S";
   if (!abertura(s, table::Banks).ok()) return true;
   Area* a = s.part<WorkAreas>().area(table::Banks);
-  if (!a) return true;
-  std::vector<std::pair<std::string, std::string>> banks;  // number, shown line
+  if (!a || a->order_count() == 0) return true;
+  const std::size_t kept = a->order();
   bool found = false;
-  for (Status st = a->go_top(); st.ok() && !a->eof(); st = a->skip()) {
-    auto num = a->get("NUMBAN");
-    auto name = a->get("NOMEBAN");
+  if (a->set_order(1).ok() && a->seek(Value(wanted)).ok() && a->found() && !a->eof()) {
     auto ok = a->get("OK");
-    const std::string n = num.ok() && num->is_text() ? trim(num->text()) : "";
-    if (debit_only && !(ok.ok() && ok->is_text() && trim(ok->text()) == "S")) continue;
-    if (n == wanted) found = true;
-    banks.emplace_back(n, n + " " + (name.ok() && name->is_text() ? rtrim(name->text()) : std::string()));
+    found = !debit_only || (ok.ok() && ok->is_text() && trim(ok->text()) == "S");
   }
+  (void)a->set_order(kept);
   if (found) return true;
   tell(s, {S("A maioria dos bancos estão autorizados a receber os depósitos da"_cp),
            S("da restituição, porém para o débito automático são poucos.      "_cp),
            S(" A lista mostrada é a mesma relação do programa Receita Federal"_cp),
            S("Se o código do banco não estiver nessa relação não será aceito  "_cp),
            S(" quando enviado para o programa da receita.          "_cp)});
-  if (banks.empty()) return true;
-  std::vector<std::string> lines;
-  for (const auto& b : banks) lines.push_back(b.second);
-  Console& con = s.part<Console>();
-  const Rect box{5, 20, 20, 66};
-  const SavedArea saved = con.screen().save(box);
-  con.screen().fill(box, ' ', colour_var(s, "COR_SAY"));
-  con.screen().frame(box, colour_var(s, "COR_SAY"));
-  PickListOptions opts;
-  opts.area = Rect{box.top + 1, box.left + 1, box.bottom - 1, box.right - 1};
-  const int chosen = pick_list(con, lines, opts);
-  con.screen().restore(saved);
-  if (chosen > 0) set(s, "BANCO", Value(banks[static_cast<std::size_t>(chosen - 1)].first));
+  FieldContext pick(s, check_ui(s), "BANCO", number);
+  (void)geral(pick, PickKind::Bank);  // a choice becomes BANCO
   return true;
 }
 

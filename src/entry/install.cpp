@@ -1,0 +1,10 @@
+#include "entry/install.h"
+
+#include "entry/checks.h"
+#include "shell/subsystems.h"
+
+namespace kx::entry {
+
+void register_entry() { subsystems().installers.push_back([](Session& s) { register_entry_checks(s); }); }
+
+}  // namespace kx::entry
