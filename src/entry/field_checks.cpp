@@ -568,10 +568,16 @@ CheckResult muda_atv(FieldContext& c) {
   const std::string loaded = loaded_activity(c.s);
   if (wanted == loaded) return CheckResult::accept();
   const std::string cpf = var_text(c.s, "CPF");
+  const char* waiting = "Aguardando outro terminal carregar dados...";
+  // All or nothing: nothing is saved or reloaded until every table can be had.
+  if (Status st = rural_tables_free(c.s, waiting); !st.ok()) {
+    if (st.code() != StatusCode::Busy) (void)report_status(c.s, st);
+    return CheckResult::refuse();
+  }
   if (!loaded.empty())
     for (int n = table::RuralResult; n <= table::RuralCashBook; ++n)
       if (!salva_parc(c.s, n)) return CheckResult::refuse();
-  if (Status st = reload_rural(c.s, cpf, wanted, "Aguardando outro terminal carregar dados..."); !st.ok()) {
+  if (Status st = reload_rural(c.s, cpf, wanted, waiting); !st.ok()) {
     // Given up (Esc in the wait) or failed: the copies hold what they held.
     if (st.code() != StatusCode::Busy) (void)report_status(c.s, st);
     return CheckResult::refuse();

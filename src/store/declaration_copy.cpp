@@ -662,6 +662,20 @@ std::string loaded_activity(Session& s) {
   return var.empty() ? "S" : var;
 }
 
+Status rural_tables_free(Session& s, std::string_view waiting) {
+  auto gate = hold_folder_table(s, table::Summary, waiting);
+  if (!gate.ok()) return gate.status();
+  std::vector<std::unique_ptr<Area>> held;
+  for (int n = table::RuralResult; n <= table::RuralCashBook; ++n) {
+    auto a = hold_folder_table(s, n, waiting);
+    if (!a.ok()) return a.status();
+    held.push_back(std::move(a).value());
+  }
+  for (auto& a : held)
+    if (Status st = a->close(); !st.ok()) return st;
+  return (*gate)->close();
+}
+
 Status reload_rural(Session& s, const std::string& cpf, const std::string& atv, std::string_view waiting) {
   auto rec = read_session_record(s);
   if (!rec.ok()) return rec.status();

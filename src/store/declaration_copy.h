@@ -72,6 +72,9 @@ Status copy_out(Session& s, const std::string& cpf, const std::string& atv,
 // the session record's (blank while they are being reloaded), else
 // ATV_BRASIL, else "S".
 std::string loaded_activity(Session& s);
+// Waits (with `waiting` shown) until table 1 and the five rural folder
+// tables can all be had, then lets them go: Busy when Esc gave up.
+Status rural_tables_free(Session& s, std::string_view waiting);
 // The rural work copies (tables 15-19) made anew with the contributor's
 // rows of activity `atv`, and the session record told.  Table 1 and the
 // five folder tables are held first (`waiting` shown while another terminal

@@ -15,6 +15,8 @@
 #include "store/reference_tables.h"
 #include "store/tables.h"
 #include "store/xbase/work_areas.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "support/program_fixture.h"
 
 namespace kx {
@@ -45,7 +47,8 @@ struct Desk : test::ProgramRun {
     EXPECT_EQ(start_up(s(), ""), std::nullopt) << log_text();
     declare_declaration_variables(s());
     register_entry_checks(s());
-    import(table::Municipalities, "NOMEMUNI,UNIFED,NROMUNI\nSão Paulo,SP,7107\nCampinas,SP,6291\nRio de Janeiro,RJ,6001\n");
+    import(table::Municipalities,
+           "NOMEMUNI,UNIFED,NROMUNI\nSão Paulo,SP,7107\nCampinas,SP,6291\nAmericana,SP,7001\nRio de Janeiro,RJ,6001\n");
     import(table::Embassies, "CD_EX,NM_CIDADE,NM_PAIS,NM_REP\n101,Lisboa,Portugal,Consulado\n");
     vars().set("CPF", Value("11144477735"));
   }
@@ -214,7 +217,7 @@ TEST(Checks, ReceiptsAddressesAndOccupation) {
   t.ui.choices = {std::nullopt};
   EXPECT_TRUE(t.run("VEESTADO(1)", "UF", Value("SP")).result.accepted());
   EXPECT_EQ(t.text("CODMUNI"), "");
-  EXPECT_EQ(t.ui.shown.back(), (std::vector<std::string>{"Campinas", S("São Paulo"_cp)}));  // name order
+  EXPECT_EQ(t.ui.shown.back(), (std::vector<std::string>{"Americana", "Campinas", S("São Paulo"_cp)}));  // name order
   // An unknown state: the list of states; Esc refuses.
   t.ui.choices = {std::nullopt};
   EXPECT_FALSE(t.run("VEESTADO(1)", "UF", Value("XX")).result.accepted());
@@ -242,6 +245,39 @@ TEST(Checks, ReceiptsAddressesAndOccupation) {
   // Status: an unknown code shows 13 blanks.
   EXPECT_EQ(t.run("VE_STAT(3)", "ESTATUS", Value(77)).result.value.text(), std::string(13, ' '));
   EXPECT_EQ(rtrim(t.run("VE_STAT(3)", "ESTATUS", Value(1)).result.value.text()), "Nova");
+}
+
+// Every screen the console showed, the one before each key first.
+struct Frames final : Display {
+  std::vector<Screen> shown;
+  void present(const Screen& s) override { shown.push_back(s); }
+  void bell() override {}
+};
+
+TEST(Checks, ThePickListOnTheScreen) {
+  Desk t;
+  Frames frames;
+  t.con().attach(t.keys(), &frames);
+  ConsoleCheckUi ui(t.s());
+  auto pick = [&](PickKind kind, std::initializer_list<int> keys) {
+    t.keys().keys(keys);
+    FieldContext c(t.s(), ui, "MUNICIPIO", Value(""));
+    return geral(c, kind, "SP");
+  };
+  // Name order first: Enter takes Americana; F1 switches to the code order.
+  EXPECT_EQ(pick(PickKind::Municipality, {key::Enter})->text(), "7001");
+  const Screen& open = frames.shown.back();
+  EXPECT_EQ(open.text(8, 6, 1), S("┌"_cp));
+  EXPECT_EQ(open.text(9, 7, 19), S("Nome dos municípios"_cp));
+  EXPECT_EQ(rtrim(t.text("MUNICIPIO")), "Americana");
+  EXPECT_EQ(pick(PickKind::Municipality, {key::F1, key::CtrlPgUp, key::Enter})->text(), "6291");
+  // A letter seeks by name, a digit by code.
+  EXPECT_EQ(pick(PickKind::Municipality, {'S', key::Enter})->text(), "7107");
+  EXPECT_EQ(pick(PickKind::Municipality, {'7', key::Enter})->text(), "7001");
+  EXPECT_FALSE(pick(PickKind::Municipality, {key::Esc}));
+  // Typed characters do nothing in the asset codes.
+  EXPECT_EQ(pick(PickKind::AssetCode, {'9', key::Enter})->number(), Decimal(1));
+  EXPECT_EQ(t.keys().remaining(), 0u);
 }
 
 TEST(Checks, EveryNameTheScreensAndListsBindResolves) {

@@ -13,6 +13,8 @@
 #include "store/xbase/area.h"
 #include "store/xbase/work_areas.h"
 #include "support/program_fixture.h"
+#include "entry/check_ui.h"
+#include "entry/checks.h"
 #include "tax/calc.h"
 #include "tax/computation.h"
 #include "tax/donation.h"
@@ -172,6 +174,19 @@ TEST(CalcSession, ExemptPensionExcessIsAddedToTheTaxableIncome) {
     EXPECT_TRUE(t.told("Falta data do nascimento do contribuinte."));
   };
   t.open(9, 'I', "S\n");
+}
+
+TEST(CalcSession, TheComputationsChecksAreRegisteredByName) {
+  Opened t;
+  for (const char* n : {"LIMIT3", "LIMIT2", "FDOAPAG", "FCONFNDEDU", "CALC_RAA", "FI13_32", "VE_QUOT", "VE_DEBIT",
+                        "QUALBAN", "CONF_PADR", "VIRA_COMP", "FAZINVER", "SIMUL", "MUDA", "PREJ_RUR", "CSIMPLES", "CALC",
+                        "FI1_T", "NRODP", "SOMA_TRIBENAO"})
+    EXPECT_NE(checks(t.s()).find(n), nullptr) << n;
+  // Through the registry with a recording UI: the exempt pension without a birth date.
+  RecordingCheckUi ui;
+  FieldContext c(t.s(), ui, "I1_17", Value(D("100.00")));
+  EXPECT_TRUE(checks(t.s()).run("LIMIT3(1)", c).value.number().is_zero());
+  EXPECT_TRUE(ui.saw("notice", "Falta data do nascimento do contribuinte."));
 }
 
 TEST(CalcSession, ADirectDonationAppendsItsPaymentWithinWhatIsLeft) {
