@@ -22,12 +22,8 @@ class PickSource final : public GridSource {
  public:
   explicit PickSource(PickRequest& r) : r_(r) {}
   void load(std::size_t order) {
-    recnos_.clear();
     cells_.clear();
-    Area& a = *r_.area;
-    a.set_filter(r_.filter);
-    if (!a.set_order(order).ok()) return;
-    for (Status st = a.go_top(); st.ok() && !a.eof(); st = a.skip()) recnos_.push_back(a.recno());
+    recnos_ = pick_rows(r_, order);
   }
   int rows() const override { return static_cast<int>(recnos_.size()); }
   Value cell(int row, int col) const override {
@@ -53,6 +49,20 @@ class PickSource final : public GridSource {
 };
 
 }  // namespace
+
+std::vector<std::uint32_t> pick_rows(PickRequest& r, std::size_t order) {
+  std::vector<std::uint32_t> out;
+  Area& a = *r.area;
+  a.set_filter(r.filter);
+  if (!a.set_order(order).ok()) return out;
+  Status st = r.prefix.empty() ? a.go_top() : a.seek(Value(r.prefix), true);
+  for (; st.ok() && !a.eof(); st = a.skip()) {
+    if (!r.prefix.empty() && (!a.active_order() || !a.active_order()->key_of(a.record()).starts_with(r.prefix)))
+      break;  // past the range
+    out.push_back(a.recno());
+  }
+  return out;
+}
 
 void ConsoleCheckUi::notice(const std::vector<std::string>& lines) { (void)avisosn(s_, lines, 0); }
 
@@ -117,7 +127,8 @@ bool ConsoleCheckUi::pick(PickRequest& r) {
         source.load(order);
       }
       // The nearest row through the order's index.
-      if (a.set_order(order).ok() && a.seek(Value(cp850::upper(std::string(1, static_cast<char>(ch)))), true).ok()) {
+      if (a.set_order(order).ok() &&
+          a.seek(Value(r.prefix + cp850::upper(std::string(1, static_cast<char>(ch)))), true).ok()) {
         if (a.eof()) (void)a.go_bottom();
         g.set_row(source.row_of(a.recno()));
       }
@@ -170,13 +181,12 @@ bool RecordingCheckUi::pick(PickRequest& r) {
     Area& a = *r.area;
     const Area::Filter kept = a.filter();
     const std::size_t kept_order = a.order();
-    a.set_filter(r.filter);
-    if (a.set_order(r.orders[0]).ok())
-      for (Status st = a.go_top(); st.ok() && !a.eof(); st = a.skip()) {
-        const std::string first = trim(r.columns.empty() ? std::string() : r.columns[0].text(a));
-        rows.push_back(first);
-        if (want && !found && first == *want) found = a.recno();
-      }
+    for (std::uint32_t recno : pick_rows(r, r.orders[0])) {
+      if (!a.go_to(recno).ok()) continue;
+      const std::string first = trim(r.columns.empty() ? std::string() : r.columns[0].text(a));
+      rows.push_back(first);
+      if (want && !found && first == *want) found = recno;
+    }
     a.set_filter(kept);
     (void)a.set_order(kept_order);
     if (found) (void)a.go_to(*found);

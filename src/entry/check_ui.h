@@ -35,7 +35,15 @@ struct PickRequest {
   // letter in `text_order` (0: typed characters are ignored).
   std::size_t code_order = 0, text_order = 0;
   Area::Filter filter;
+  // The rows whose key (in every order used) starts with this: sought
+  // through the index and read while the key matches; typed characters
+  // seek with it before them.  Empty: the whole table.
+  std::string prefix;
 };
+
+// The record numbers of the request's rows in `order`: the prefix sought
+// through the index, then read while it matches (the filter applied).
+std::vector<std::uint32_t> pick_rows(PickRequest& r, std::size_t order);
 
 class CheckUi {
  public:

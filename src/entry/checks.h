@@ -50,7 +50,9 @@ struct FieldContext {
   Value read_with;        // the value the window (or cell) was read with
   ListRow* row = nullptr;  // the current list row, if any
   std::vector<std::string> args;  // the binding's arguments ("4" of TES_COD(4))
-  int window_row = 0;  // the screen row of the field's window (its row 0): where a check draws
+  // The screen place of the field's window (its row 0, column 0): checks
+  // draw beside their fields at places counted from it.
+  int window_row = 0, window_col = 0;
 
   std::vector<std::string> changed;  // variables the check changed: redraw them
   bool repaint = false;              // abandon the read and paint the window again

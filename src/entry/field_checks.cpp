@@ -104,9 +104,16 @@ CheckResult tes_cod(FieldContext& c) {
     case 22:
       return lookup(c, table::AssetCodes, PickKind::AssetCode);
     case 40:
-    case 41:
-      (void)lookup(c, table::AssetCodes, PickKind::AssetCode);
-      return CheckResult::accept();  // a print range is taken as typed
+    case 41: {
+      // A print range never refuses; an unknown code takes the list's choice.
+      if (auto text = code_text(c.s, table::AssetCodes, c.value)) {
+        c.ui.notice({*text});
+        return CheckResult::accept();
+      }
+      FieldContext pick(c.s, c.ui, c.name, c.value);
+      if (auto chosen = geral(pick, PickKind::AssetCode)) return CheckResult::keep(*chosen);
+      return CheckResult::accept();
+    }
     case 6:
     case 9:
     case 23:
@@ -173,7 +180,7 @@ CheckResult ve_reldep(FieldContext& c, int kind) {
       }
     c.ui.notice({S("CPF digitado não consta na relação dos "_cp) + (kind == 2 ? "alimentandos" : "dependentes")});
   }
-  FieldContext pick_ctx(c.s, c.ui, c.name, c.value, c.read_with);
+  FieldContext pick_ctx(c.s, c.ui, c.name, c.value, c.read_with, c.row);
   if (auto chosen = geral(pick_ctx, PickKind::DependentCpf, "", kind)) remember(trim(chosen->text()));
   for (const std::string& v : pick_ctx.changed) c.changed.push_back(v);
   return CheckResult::accept();
@@ -251,7 +258,7 @@ CheckResult vesefinal(FieldContext& c) {
   const bool changed = a != letter(c.read_with);
   if (c.arg(0) == 2) {
     if (!yes_or_no(c, {S("Informe com 'S'(Sim) ou 'N'(Nao) se foi judicial."_cp)})) return CheckResult::refuse();
-    c.ui.draw(c.window_row + 9, 33, a == "S" ? "N" : "S");
+    c.ui.draw(c.window_row + 9, c.window_col + 33, a == "S" ? "N" : "S");
     if (changed) {
       c.repaint = true;
       c.set("OCUPACAO", Value(blanks(69)));
@@ -269,8 +276,10 @@ CheckResult vesefinal(FieldContext& c) {
   if (changed) {
     c.repaint = true;
     // A final estate declaration has no spouse's values.
-    if (a == "S")
+    if (a == "S") {
       for (const std::string& v : clear_spouse_values(c.s)) c.changed.push_back(v);
+      if (c.s.vars().has("I9_5")) c.set("I9_5", Value("N"));
+    }
   }
   return CheckResult::accept();
 }
@@ -477,10 +486,10 @@ CheckResult verprof(FieldContext& c) {
 CheckResult dizanos(FieldContext& c) {
   const Date birth = date_of(c.value);
   const rules::Age age = rules::age_at_year_end(birth);
-  c.ui.draw(c.window_row + 2, 63, age.shown ? transform(Value(Decimal(age.years)), "999") : blanks(3));
-  c.ui.draw(c.window_row + 2, 71, age.shown ? transform(Value(Decimal(age.months)), "99") : blanks(2));
+  c.ui.draw(c.window_row + 2, c.window_col + 63, age.shown ? transform(Value(Decimal(age.years)), "999") : blanks(3));
+  c.ui.draw(c.window_row + 2, c.window_col + 71, age.shown ? transform(Value(Decimal(age.months)), "99") : blanks(2));
   const rules::Birthday b = rules::birthday_notice(birth, c.s.clock().today());
-  if (!b.text.empty()) c.ui.draw(c.window_row + 1, 54, b.text, b.attention);
+  if (!b.text.empty()) c.ui.draw(c.window_row + 1, c.window_col + 54, b.text, b.attention);
   return CheckResult::accept();
 }
 
@@ -513,7 +522,8 @@ CheckResult busca_conju(FieldContext& c) {
     return CheckResult::keep(Value("N"));
   }
   if (a == "N") {
-    spouse_cleared(c);
+    // Values typed by hand (I9_5 "S") stay; only fetched ones go.
+    if (var_text(c.s, "I9_5") != "S") spouse_cleared(c);
     return CheckResult::accept();
   }
   c.ui.notice({S("Digite (S)im ou (N)ão caso deseje transportar automáticamente os"_cp),
@@ -574,16 +584,24 @@ CheckResult muda_atv(FieldContext& c) {
     if (st.code() != StatusCode::Busy) (void)report_status(c.s, st);
     return CheckResult::refuse();
   }
-  if (!loaded.empty())
+  // A declaration locked against changes is never written: its copies are
+  // only reloaded.
+  const int locking = static_cast<int>(var_num(c.s, "STATRAVA").to_int64());
+  const bool locked = locking != 0 && var_num(c.s, "ESTATUS") == Decimal(locking);
+  if (!loaded.empty() && !locked)
     for (int n = table::RuralResult; n <= table::RuralCashBook; ++n)
       if (!salva_parc(c.s, n)) return CheckResult::refuse();
   if (Status st = reload_rural(c.s, cpf, wanted, waiting); !st.ok()) {
-    // Given up (Esc in the wait) or failed: the copies hold what they held.
+    // The folder holds what the copies held (saved just now): they are
+    // loaded again as they were, and the user told.
     if (st.code() != StatusCode::Busy) (void)report_status(c.s, st);
+    if (!loaded.empty() && loaded_activity(c.s) != loaded)
+      if (Status back = reload_rural(c.s, cpf, loaded, waiting); !back.ok()) (void)report_status(c.s, back);
     return CheckResult::refuse();
   }
-  // The rural summary values of the new activity come with the rural
-  // activity's own computation.
+  if (DeclarationParts* parts = c.s.has_part<DeclarationParts>() ? &c.s.part<DeclarationParts>() : nullptr;
+      parts && parts->rural_summary)
+    parts->rural_summary(c.s);
   return CheckResult::accept();
 }
 
@@ -600,7 +618,7 @@ CheckResult ve_stat(FieldContext& c) {
   }
   std::string shown = text ? *text : "";
   shown.resize(13, ' ');
-  if (mode == 1 || mode == 2) c.ui.draw(c.window_row + 1, 27, shown);
+  if (mode == 1 || mode == 2) c.ui.draw(c.window_row + 1, c.window_col + 27, shown);
   if (mode >= 3) return CheckResult::keep(Value(shown));
   return CheckResult::keep(c.value);
 }
@@ -611,8 +629,12 @@ bool final_estate(Session& s) { return var_text(s, "DECFINAL") == "S"; }
 bool departure(Session& s) { return var_text(s, "DECSAIDA") == "S"; }
 
 CheckResult info_vazia(FieldContext& c) {
-  const bool filled = !c.value.is_empty() && !(c.value.is_text() && trim(c.value.text()).empty());
-  switch (c.arg(0, 1)) {
+  // INFO_VAZIA(which) looks at the field's value; INFO_VAZIA(NAME, which) at
+  // the variable named (I9_4 is read only once CPFCONJU is filled).
+  const bool named = c.args.size() >= 2;
+  const Value value = named ? var(c.s, trim(c.args[0])) : c.value;
+  const bool filled = !value.is_empty() && !(value.is_text() && trim(value.text()).empty());
+  switch (named ? c.arg(1, 1) : c.arg(0, 1)) {
     case 2: {
       const std::string f = var_text(c.s, "DECFINAL");
       if (f == "N") c.set("DECJUDI", Value(" "));
@@ -687,8 +709,9 @@ void register_entry_checks(Session& s) {
   });
   k.add("SE_RETIFI", [](FieldContext& c) { return CheckResult::of(var_text(c.s, "RETIFICA") == "S"); });
   k.add("GERAL", [](FieldContext& c) {
-    if (auto kind = pick_for(c.name)) {
-      const std::string state = var_text(c.s, "UF");
+    if (auto kind = pick_for(c.name, c.arg(0))) {
+      std::string state = var_text(c.s, "UF");
+      if (*kind == PickKind::AssetMunicipality && c.row) state = letter(c.row->get("UFIMO"));
       if (auto chosen = geral(c, *kind, state)) return CheckResult::keep(*chosen);
     }
     return CheckResult::accept();
@@ -712,7 +735,12 @@ void register_entry_checks(Session& s) {
   });
   // Checks and steps of subsystems still to come: they keep the value.
   for (const char* name : {"VEJA_IMOV", "ANEXHER", "F_TROCA"}) k.add_pending(name, "record lists");
-  for (const char* name : {"FI7_T", "FI8_T", "MOSTRA_CONJUGE"}) k.add_pending(name, "assets balance");
+  for (const char* name : {"FI7_T", "FI8_T", "MOSTRA_CONJUGE", "INFO_CONJU", "TRAZVALCONJ", "FI10_1", "VE_SALDO",
+                           "MOS_BALAN"})
+    k.add_pending(name, "assets balance");
+  for (const char* name : {"CALCRUR", "VAL_COD", "VAL_PART", "CALUCRO", "TES_SIT", "OPTOU20", "ERRO", "SOMA_RUR",
+                           "SOMA_DIV", "SOMAREC"})
+    k.add_pending(name, "rural activity");
   k.add_pending("CONFERE", "pre-submission check");
 }
 

@@ -104,7 +104,6 @@ int width_of(Area& a, std::string_view field, std::string_view header) {
 // cannot be (a missing table gives an empty pick list).
 Area* open_table(Session& s, int n) { return reference_area(s, n); }
 
-bool is_state_row(Area& a) { return shown(a, "UNIFED").empty(); }
 
 }  // namespace
 
@@ -118,7 +117,7 @@ Area* reference_area(Session& s, int n) {
   // The municipalities have no index of their own: their name order
   // (capitals of name + state) and code order are made in memory.
   if (a && n == table::Municipalities && a->order_count() == 0)
-    for (const char* expr : {"UPPER(NOMEMUNI)+UNIFED", "NROMUNI"})
+    for (const char* expr : {"UPPER(NOMEMUNI)+UNIFED", "NROMUNI", "UNIFED+UPPER(NOMEMUNI)", "UNIFED+NROMUNI"})
       if (auto k = KeyExpr::parse(expr); k.ok()) (void)a->add_temp_order(*k);
   return a;
 }
@@ -128,10 +127,16 @@ std::optional<std::string> code_text(Session& s, int table, const Value& code) {
   if (!a || a->order_count() == 0) return std::nullopt;
   const std::size_t kept = a->order();
   std::optional<std::string> out;
-  if (a->set_order(1).ok() && a->seek(code).ok() && a->found() && !a->eof()) {
+  // The code itself must be there: a seek alone would take a longer code
+  // that begins with a shorter one.
+  const bool blank = code.is_text() ? trim(code.text()).empty() : code.is_empty();
+  if (!blank && a->set_order(1).ok() && a->seek(code).ok() && a->found() && !a->eof()) {
     for (const PickDecl& d : decls())
       if (d.table == table && d.columns.size() > 1) {
-        out = shown(*a, d.columns[1].field);
+        const std::string found = shown(*a, d.columns[0].field);
+        const bool same = code.is_text() ? found == trim(code.text())
+                                         : code.type() == Type::N && Decimal::parse(found) == code.number();
+        if (same) out = shown(*a, d.columns[1].field);
         break;
       }
   }
@@ -139,7 +144,8 @@ std::optional<std::string> code_text(Session& s, int table, const Value& code) {
   return out;
 }
 
-std::optional<Value> geral(FieldContext& ctx, PickKind kind, const std::string& state, int person_kind) {
+std::optional<Value> geral(FieldContext& ctx, PickKind kind, const std::string& state, int person_kind,
+                           std::function<bool(Area&)> only) {
   const PickDecl& d = decl(kind);
   Area* a = open_table(ctx.s, d.table);
   if (!a) return std::nullopt;
@@ -152,22 +158,20 @@ std::optional<Value> geral(FieldContext& ctx, PickKind kind, const std::string& 
   }
   for (std::size_t o = 1; o <= std::min<std::size_t>(a->order_count(), 3); ++o) r.orders.push_back(o);
   if (d.table == table::Municipalities) {
-    // Name order is the table's own; the code order is made for the list.
-    r.orders = {1, 2};
+    // One state's rows (or the rows naming the states, with a blank state)
+    // by name or by code, read from the state's place in the index.
+    r.orders = {3, 4};
+    std::string uf = kind == PickKind::State ? std::string() : state;
+    uf.resize(2, ' ');
+    r.prefix = uf;
   }
   if (d.name_order_first && r.orders.size() >= 2) std::swap(r.orders[0], r.orders[1]);
   if (d.typed_seek) {
-    r.text_order = 1;
-    r.code_order = d.table == table::Municipalities ? 2 : 0;
+    r.text_order = d.table == table::Municipalities ? 3 : 1;
+    r.code_order = d.table == table::Municipalities ? 4 : 0;
   }
+  if (only) r.filter = only;
   switch (kind) {
-    case PickKind::Municipality:
-    case PickKind::AssetMunicipality:
-      r.filter = [state](Area& x) { return shown(x, "UNIFED") == state; };
-      break;
-    case PickKind::State:
-      r.filter = [](Area& x) { return is_state_row(x); };
-      break;
     case PickKind::DependentCpf:
       r.filter = [person_kind](Area& x) {
         const Decimal code = x.get("CODIDEPEN").ok() && x.get("CODIDEPEN")->type() == Type::N ? x.get("CODIDEPEN")->number() : Decimal();
@@ -192,8 +196,13 @@ std::optional<Value> geral(FieldContext& ctx, PickKind kind, const std::string& 
   switch (kind) {
     case PickKind::State: {
       const std::string text = chosen.text();
-      if (text.size() >= 4 && text[3] == '-' && ctx.s.vars().has("UF")) ctx.set("UF", Value(text.substr(0, 2)));
-      return Value(text.size() >= 4 && text[3] == '-' ? text.substr(0, 2) : std::string());
+      const std::string uf = text.size() >= 4 && text[3] == '-' ? text.substr(0, 2) : std::string();
+      // The field the list serves: the contributor's UF, or a row's (UFIMO).
+      if (!uf.empty()) {
+        if (ctx.row) ctx.row->set(ctx.name, Value(uf));
+        else if (ctx.s.vars().has(ctx.name)) ctx.set(ctx.name, Value(uf));
+      }
+      return Value(uf);
     }
     case PickKind::AssetMunicipality:
       if (ctx.row) {
@@ -213,7 +222,9 @@ std::optional<Value> geral(FieldContext& ctx, PickKind kind, const std::string& 
   return chosen;
 }
 
-std::optional<PickKind> pick_for(std::string_view field) {
+std::optional<PickKind> pick_for(std::string_view field, int list) {
+  if (list == 35) return PickKind::RuralAssetCode;
+  if (list == 40 || list == 41) return PickKind::AssetCode;
   static const std::pair<std::string_view, PickKind> names[] = {
       {"CODIDEPEN", PickKind::DependentCode}, {"I6_3", PickKind::PaymentCode},   {"CODIGO", PickKind::PayeeCode},
       {"I7_5", PickKind::AssetCode},          {"I8_5", PickKind::DebtCode},      {"I7_8", PickKind::AssetCountry},
@@ -233,12 +244,12 @@ void geral2(FieldContext& ctx) {
   const std::string field = v.has("QUALHLP") && v.get("QUALHLP").is_text() ? trim(v.c("QUALHLP")) : "";
   std::optional<Value> chosen;
   if (auto kind = pick_for(field)) {
-    const std::string state = v.has("UF") && v.get("UF").is_text() ? trim(v.c("UF")) : "";
+    std::string state = v.has("UF") && v.get("UF").is_text() ? trim(v.c("UF")) : "";
+    if (*kind == PickKind::AssetMunicipality && ctx.row) state = trim(ctx.row->get("UFIMO").is_text() ? ctx.row->get("UFIMO").text() : "");
     chosen = geral(ctx, *kind, state);
   }
-  const Value cod = chosen ? *chosen : Value(Decimal(0));
-  if (v.has("COD")) v.set("COD", cod);
-  else v.declare("COD", cod);
+  // COD takes the type of what was chosen (a code number or a text).
+  v.declare("COD", chosen ? *chosen : Value(Decimal(0)));
 }
 
 }  // namespace kx

@@ -3,6 +3,7 @@
 // declared once as data: table, columns, orders, and what a choice does.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,13 +43,16 @@ enum class PickKind {
 // assigns is done, and named in ctx.changed.  `state` narrows the
 // municipality lists; `kind` the dependent list (1 dependents, 2 alimony
 // recipients).
-std::optional<Value> geral(FieldContext& ctx, PickKind pick, const std::string& state = "", int kind = 1);
+// `only` narrows the rows further (the banks that debit).
+std::optional<Value> geral(FieldContext& ctx, PickKind pick, const std::string& state = "", int kind = 1,
+                           std::function<bool(Area&)> only = {});
 
 // GERAL2: the pick list of the field named in QUALHLP; COD gets the code (0
 // when nothing was chosen).
 void geral2(FieldContext& ctx);
-// The pick list a field name opens (GERAL), if any.
-std::optional<PickKind> pick_for(std::string_view field);
+// The pick list a field name opens (GERAL), if any; `list` tells apart the
+// fields several lists share (CODIGO of list 35 is a rural asset code).
+std::optional<PickKind> pick_for(std::string_view field, int list = 0);
 
 // Reference table `n` (or a work copy) open in its area with its orders
 // (the municipalities get theirs made in memory); nullptr when it cannot be.

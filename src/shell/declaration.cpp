@@ -705,7 +705,13 @@ bool salvatudo(Session& s, bool final, std::int64_t began) {
       size += static_cast<std::int64_t>(a->record_size()) * a->reccount() + static_cast<std::int64_t>(a->header_size()) + 1;
   if (v.has("TAM_USO")) v.set("TAM_USO", Value(std::min<std::int64_t>(size, 999999)));
   darf_counters(s);
-  Status st = store_fields(s, table::Contributors, cpf);
+  // Rural copies left without an activity (a reload cut short) are made
+  // again from the folder, which holds what they held.
+  Status st;
+  if (text(s, "TEMRURAL") == "S" && loaded_activity(s).empty())
+    st = reload_rural(s, cpf, text(s, "ATV_BRASIL").empty() ? "S" : text(s, "ATV_BRASIL"),
+                      "Aguardando outro Terminal carregar dados...");
+  if (st.ok()) st = store_fields(s, table::Contributors, cpf);
   if (st.ok()) st = store_fields(s, table::Summary, cpf);
   if (st.ok())
     st = write_back(s, cpf, loaded_activity(s), WriteBack{.final = final, .rural = text(s, "TEMRURAL") == "S"});

@@ -28,6 +28,9 @@ struct DeclarationParts {
   // BALANCO: the whole summary recomputed silently when a contributor is
   // loaded (the rows may have changed outside a computation).
   std::function<void(Session&)> balanco;
+  // The rural summary values of the activity the rural copies now hold
+  // (after a switch between Brazil and abroad).
+  std::function<void(Session&)> rural_summary;
   // The work the other items do with the contributor chosen at the prompt:
   // the postings (item 12), the pre-submission check (13), the export of the
   // contributor loaded in the work copies (63, and the automatic sending).

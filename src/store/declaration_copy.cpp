@@ -709,6 +709,8 @@ Status reload_rural(Session& s, const std::string& cpf, const std::string& atv, 
     }
     if (Status st = (*copy)->close(); !st.ok()) return st;
     const int w = table::work_copy(n);
+    // On the device before the session record names their activity.
+    if (Status st = sync_table(s.os(), table_base_path(s, w), w); !st.ok()) return st;
     if (Status st = abrearq(s, catalog_spec(*catalog_entry(w), table_base_path(s, w), true)); !st.ok()) return st;
   }
   for (auto& [n, a] : held)

@@ -157,8 +157,11 @@ bool qualban(Session& s, const Value& number) {
   const std::size_t kept = a->order();
   bool found = false;
   if (a->set_order(1).ok() && a->seek(Value(wanted)).ok() && a->found() && !a->eof()) {
+    auto num = a->get("NUMBAN");
     auto ok = a->get("OK");
-    found = !debit_only || (ok.ok() && ok->is_text() && trim(ok->text()) == "S");
+    // The number itself, not a longer one beginning with it.
+    found = num.ok() && num->is_text() && trim(num->text()) == wanted &&
+            (!debit_only || (ok.ok() && ok->is_text() && trim(ok->text()) == "S"));
   }
   (void)a->set_order(kept);
   if (found) return true;
@@ -168,7 +171,13 @@ bool qualban(Session& s, const Value& number) {
            S("Se o código do banco não estiver nessa relação não será aceito  "_cp),
            S(" quando enviado para o programa da receita.          "_cp)});
   FieldContext pick(s, check_ui(s), "BANCO", number);
-  (void)geral(pick, PickKind::Bank);  // a choice becomes BANCO
+  std::function<bool(Area&)> debits;
+  if (debit_only)
+    debits = [](Area& x) {
+      auto ok = x.get("OK");
+      return ok.ok() && ok->is_text() && trim(ok->text()) == "S";
+    };
+  (void)geral(pick, PickKind::Bank, "", 1, debits);  // a choice becomes BANCO
   return true;
 }
 

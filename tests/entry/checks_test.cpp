@@ -280,6 +280,63 @@ TEST(Checks, ThePickListOnTheScreen) {
   EXPECT_EQ(t.keys().remaining(), 0u);
 }
 
+TEST(Checks, CodesAreWholeChoicesLandWhereTheyBelong) {
+  Desk t;
+  Vars& v = t.vars();
+  // A country code is the code itself, never a longer one that begins with it.
+  t.ui.choices = {std::nullopt, std::nullopt};
+  EXPECT_EQ(t.run("TES_PAIS(2)", "I7_8", Value("02 ")).result.value.text(), "");
+  EXPECT_EQ(t.run("TES_PAIS(3)", "CODPAIS", Value("   ")).result.value.text(), "");
+  EXPECT_EQ(t.ui.count("pick"), 2u);
+  // GERAL2 twice with codes of other types: COD follows the choice.
+  v.set("QUALHLP", Value("MUNICIPIO"));
+  v.set("UF", Value("SP"));
+  t.ui.choices = {std::nullopt, std::string("Campinas")};
+  (void)t.run("GERAL2", "MUNICIPIO", Value(""));
+  EXPECT_EQ(v.get("COD").number(), Decimal(0));
+  (void)t.run("GERAL2", "MUNICIPIO", Value(""));
+  EXPECT_EQ(v.get("COD").text(), "6291");
+  // A print range keeps the list's choice.
+  t.ui.choices = {std::string("1")};
+  EXPECT_EQ(t.run("TES_COD(40)", "I7_5", Value(999)).result.value.number(), Decimal(1));
+  // The state of a real-estate row is the row's, never the contributor's.
+  MemoryRow asset;
+  asset.set("UFIMO", Value("XX"));
+  t.ui.choices = {S("RJ - Rio de Janeiro"), std::nullopt};
+  EXPECT_TRUE(t.run("VEESTADO(2)", "UFIMO", Value("XX"), {}, &asset).result.accepted());
+  EXPECT_EQ(asset.get("UFIMO").text(), "RJ");
+  EXPECT_EQ(t.text("UF"), "SP");
+  // Status drawn beside its field, counted from the window.
+  FieldContext c(t.s(), t.ui, "ESTATUS", Value(1));
+  c.window_row = 4;
+  c.window_col = 9;
+  (void)checks(t.s()).run("VE_STAT(1)", c);
+  EXPECT_TRUE(t.ui.saw("draw", "5,36"));
+  // Values typed by hand stay when "N" is answered to fetching them.
+  v.set("I9_5", Value("S"));
+  v.set("I13_1C", Value(D("1000.00")));
+  (void)t.run("BUSCA_CONJU", "I9_4", Value("N"));
+  EXPECT_EQ(v.n("I13_1C"), D("1000.00"));
+  // The spouse's fetch question is read once the spouse's CPF is filled.
+  v.set("CPFCONJU", Value("52998224725"));
+  EXPECT_TRUE(t.run("INFO_VAZIA(CPFCONJU, 1)", "I9_4", Value(" ")).result.accepted());
+  v.set("CPFCONJU", Value(""));
+  EXPECT_FALSE(t.run("INFO_VAZIA(CPFCONJU, 1)", "I9_4", Value(" ")).result.accepted());
+}
+
+TEST(Checks, ChoosingADependentOnTheEmptyRowAddsTheRow) {
+  Desk t;
+  t.persons({{21, 1, "FILHO EXEMPLO", "52998224725"}});
+  MemoryRow empty;
+  empty.fresh = true;
+  t.ui.choices = {std::string("FILHO EXEMPLO")};
+  EXPECT_TRUE(t.run("VE_RELDEP(1)", "I1_8", Value(""), {}, &empty).result.accepted());
+  ASSERT_EQ(empty.added.size(), 1u);
+  EXPECT_EQ(empty.added[0][0].second.text(), "D");
+  EXPECT_EQ(empty.added[0][1].second.text(), "52998224725");
+  EXPECT_EQ(t.text("M_CPFDEPEN"), "52998224725");
+}
+
 TEST(Checks, EveryNameTheScreensAndListsBindResolves) {
   Desk t;
   // Names the screens and lists bind (the computation's are added by it).
@@ -291,7 +348,7 @@ TEST(Checks, EveryNameTheScreensAndListsBindResolves) {
                          "VESEFINAL", "VEMORTE", "VESESAIDA", "VAL_DATDEC", "ANO_CERTO", "FAZCONF", "GERAL", "GERAL2",
                          "VEJA_IMOV", "ANEXHER", "F_TROCA", "FI7_T", "FI8_T"};
   for (const char* n : names) EXPECT_NE(checks(t.s()).find(n), nullptr) << n;
-  EXPECT_EQ(checks(t.s()).pending_names().size(), 7u);
+  EXPECT_EQ(checks(t.s()).pending_names().size(), 22u);  // lists, assets balance, rural activity, check
   EXPECT_THROW(checks(t.s()).run("NO_SUCH_CHECK", *std::make_unique<FieldContext>(t.s(), t.ui, "X", Value())),
                std::logic_error);
   EXPECT_EQ(Checks::parse("CALC_RAA( 0, 1 )").second, (std::vector<std::string>{"0", "1"}));
