@@ -733,6 +733,25 @@ void register_entry_checks(Session& s) {
     const IdKind kind = c.arg(0) == 1 ? payment_id_kind(int_of(field(c, "I6_3"))) : IdKind::ByLength;
     return CheckResult::keep(Value(POEPONTO(text_of(c.value), kind)));
   });
+  // List 4's code cell on entry: alimony needs its recipient first.
+  k.add("PAYMENT_CODE_ENTRY", [](FieldContext& c) {
+    const int code = int_of(field(c, "I6_3"));
+    if (code >= 30 && code <= 34 && var_num(c.s, "DESPALIM").is_zero()) {
+      c.ui.notice({"Para lancar a pensao precisa antes cadastrar o alimentando"});
+      return CheckResult::refuse();
+    }
+    return CheckResult::accept();
+  });
+  // List 4's beneficiary number: punctuated by the payment's code, then a
+  // NIT for a domestic employee (code 50), else a CPF or CNPJ.
+  k.add("PAYEE_ID", [](FieldContext& c) {
+    const int code = int_of(field(c, "I6_3"));
+    const std::string shown = POEPONTO(text_of(c.value), payment_id_kind(code));
+    const IdVerdict v = code == 50 ? check_nit(shown) : check_cpf_or_cnpj(shown, false);
+    if (!v.message.empty()) c.ui.notice(v.message);
+    if (!v.accepted) return CheckResult::refuse();
+    return CheckResult::keep(Value(shown));
+  });
   // Checks and steps of subsystems still to come: they keep the value.
   for (const char* name : {"VEJA_IMOV", "ANEXHER", "F_TROCA"}) k.add_pending(name, "record lists");
   for (const char* name : {"FI7_T", "FI8_T", "MOSTRA_CONJUGE", "INFO_CONJU", "TRAZVALCONJ", "FI10_1", "VE_SALDO",

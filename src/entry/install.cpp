@@ -1,10 +1,16 @@
 #include "entry/install.h"
 
 #include "entry/checks.h"
+#include "entry/lists.h"
 #include "shell/subsystems.h"
 
 namespace kx::entry {
 
-void register_entry() { subsystems().installers.push_back([](Session& s) { register_entry_checks(s); }); }
+void register_entry() {
+  subsystems().installers.push_back([](Session& s) {
+    register_entry_checks(s);
+    install_list_screens(s);
+  });
+}
 
 }  // namespace kx::entry

@@ -4,7 +4,11 @@
 #include "platform/core/text.h"
 #include "platform/core/vars.h"
 #include "entry/check_ui.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "platform/ui/messages.h"
+#include "shell/program.h"
+#include "tax/result_screen.h"
 #include "shell/declaration.h"
 #include "store/notices.h"
 #include "store/tables.h"
@@ -206,8 +210,49 @@ void balanco(Session& s) {
   calc(s, 7, 0);
 }
 
+namespace {
+
+// Screen 7 until its read cycle comes: the summary computed and drawn in
+// the model in force; Ctrl+S switches the model, a function key asks for
+// its screen, Esc, Tab, Shift+Tab, PgUp and PgDn leave.
+int result_view(Session& s) {
+  Console& con = s.part<Console>();
+  const Rect whole{1, 0, 24, 79};
+  const SavedArea under = con.screen().save(whole);
+  for (;;) {
+    calc(s, 7, 0);
+    const Figures f = figures_of(s.vars());
+    draw_summary(s, f, true);
+    const int k = con.wait_key();
+    if (k == 19) {  // Ctrl+S
+      (void)muda(s);
+      continue;
+    }
+    for (int n = 1; n <= 11; ++n)
+      if (k == (n <= 10 ? key::f(n) : key::F11)) {
+        s.vars().set("TECLAMUDA", Value(true));
+        s.vars().set("NT", Value(n));
+        con.screen().restore(under);
+        return k;
+      }
+    if (k == key::Esc || k == key::Tab || k == key::ShiftTab || k == key::PgUp || k == key::PgDn) {
+      con.screen().restore(under);
+      return k;
+    }
+  }
+}
+
+}  // namespace
+
 void install_computation(Session& s) {
   DeclarationParts& parts = s.part<DeclarationParts>();
+  // Screen 7 is the computation's; the others stay with whoever shows them.
+  parts.screen = [before = parts.screen](Session& x, int screen) {
+    if (screen == 7) return result_view(x);
+    if (before) return before(x, screen);
+    mens(x, 15, not_available_text());
+    return static_cast<int>(key::Esc);
+  };
   parts.calc = [](Session& x, int what, int show) { calc(x, what, show); };
   parts.balanco = [](Session& x) { balanco(x); };
   register_tax_checks(s);

@@ -133,6 +133,7 @@ void draw_summary(Session& s, const Figures& f, bool whole) {
     scr.write(r.row, r.value_col, transform(Value(v), l.picture), say);
   }
   // The quota count before the quota's value.
+  if (whole && f.simplified()) scr.write(l.quota_row, l.quota_count_col + 2, std::string(" quotas (até 8)  no valor de"_cp), say);
   scr.write(l.quota_row, l.quota_count_col, transform(Value(f[Num::QTD_QUOTA]), "@Z 9"), say);
   // A balance too small to pay is said so, never offered as payable.
   if (f[line(36)].sign() > 0 && f[line(36)] < Decimal(10))

@@ -1,0 +1,120 @@
+// The declaration's record lists as data: rows, window, wrap column and per
+// column the header, field, width, picture and check (by name).
+#include "entry/lists.h"
+
+#include "platform/core/cp850.h"
+#include "store/tables.h"
+
+namespace kx {
+
+using namespace kx::literals;
+
+namespace {
+
+constexpr std::string_view kMoney = "@Ez 99,999,999.99";
+constexpr std::string_view kPayment = "@Ez 9999,999.99";
+constexpr std::string_view kCpf = "@R 999.999.999-99";
+constexpr std::string_view kSource = "POEPONTO(0);CPFCGC";
+
+// Columns 1-20 of the company-income lists (`payer` characters of the name).
+std::vector<ListColumn> company_income(int payer, std::string_view pension_check, std::string_view illness_check) {
+  return {
+      {"Fonte pagadora", "I1_2", payer, "@S40", "", "", true},
+      {"Rendimentos", "I1_4", 13, kMoney, "", "", true},
+      {"Previdência"_cp, "I1_6", 13, kMoney, "", "", true},
+      {"Imposto Fonte", "I1_5", 13, kMoney, "", "", true},
+      {"13o salário=>"_cp, "I1_7", 13, kMoney, "", "", true},
+      {"Lucro Distr.", "I1_15", 13, kMoney, "", "", true},
+      {"CNPJ/CPF Fonte", "I1_3", 18, "@S18", kSource, ""},
+      {"Sócio ME/EPP "_cp, "I1_16", 13, kMoney, "", "", true},
+      {"Apos.> 65", "I1_17", 9, "@EZ 99,999.99", pension_check, "", true},
+      {"Apos. Moléstia"_cp, "I1_18", 13, kMoney, illness_check, "", true},
+      {"75% Exter", "I1_13", 13, kMoney, "", "", true},
+      {"Bonificação"_cp, "I1_14", 13, kMoney, "", "", true},
+      {"Exig. Suspensa", "I1_19", 13, kMoney, "", "", true},
+      {"Depo.Judicial", "I1_20", 13, kMoney, "", "", true},
+      {"Doação/Heran"_cp, "I1_23", 13, kMoney, "", "", true},
+      {"Bolsa Médico"_cp, "I1_24", 13, kMoney, "", "", true},
+      {"FIFA", "I1_25", 13, kMoney, "", "", true},
+      {"Divorcio", "I1_26", 13, kMoney, "", "", true},
+      {"Ação <20mil"_cp, "I1_27", 13, kMoney, "", "", true},
+      {"Ouro <20mil", "I1_28", 13, kMoney, "", "", true},
+  };
+}
+
+std::vector<ListDecl> build() {
+  std::vector<ListDecl> v;
+  const int incomes = table::work_copy(table::Incomes);
+  v.push_back({1, 0, incomes, 'J', 0, 0, 1, 0, 16, 78, 20, 0, company_income(21, "LIMIT3(1)", "LIMIT2")});
+  {
+    std::vector<ListColumn> cols{{"CPF Dependente", "I1_8", 14, kCpf, "VE_RELDEP(1)", ""}};
+    for (const ListColumn& c : company_income(20, "LIMIT3(2)", "")) cols.push_back(c);
+    cols.push_back({"Outros Isento", "I1_9", 13, kMoney, "", "", true});
+    v.push_back({2, 0, incomes, 'D', 0, 0, 1, 0, 16, 78, 22, 0, cols});
+  }
+  const int persons = table::work_copy(table::Dependents);
+  v.push_back({3, 41, persons, 0, 0, 97, 5, 0, 20, 79, 5, 1,
+               {{"N.", "NRODEPEN", 2, "@ez 99", "", ""},
+                {"Nome Completo do Dependente", "NOMEDEPEN", 43, "@S43", "", ""},
+                {"Cód"_cp, "CODIDEPEN", 3, "@EZ 99", "TES_COD(3)", ""},
+                {"Nascim.", "DATADEPEN", 10, "@d", "TES_MES", ""},
+                {"CPF", "CPFDEPEN", 14, kCpf, "VAL_CPF", ""}}});
+  v.push_back({3, 42, persons, 0, 98, 99, 5, 0, 20, 79, 5, 1,
+               {{"Nro", "NRODEPEN", 3, "@ez 99", "", ""},
+                {"Nome Completo do Alimentando", "NOMEDEPEN", 41, "@S41", "", ""},
+                {"Cód"_cp, "CODIDEPEN", 3, "@EZ 99", "TES_COD(3)", ""},
+                {"Nascim.", "DATADEPEN", 10, "@d", "TES_MES", ""},
+                {"CPF", "CPFDEPEN", 14, kCpf, "VAL_CPF", ""}}});
+  v.push_back({3, 45, persons, 0, 100, 999, 5, 9, 20, 70, 2, 0,
+               {{"Nome Completo do Herdeiro", "NOMEDEPEN", 41, "@S41", "", ""},
+                {"CPF/CNPJ", "CPFHERDE", 18, "@s18", kSource, ""}}});
+  v.push_back({4, 0, table::work_copy(table::Payments), 0, 0, 0, 5, 0, 21, 79, 99, 0,
+               {{"Nome do beneficiário"_cp, "I6_1", 26, "@S50", "", ""},
+                {"Cod", "I6_3", 3, "99", "TES_COD(4)", "PAYMENT_CODE_ENTRY"},
+                {"Nro", "I6_6", 3, "99", "CONF_DEP", "CONF_DEP"},
+                {" CPF/CNPJ/NIT", "I6_2", 18, "@S18", "PAYEE_ID", ""},
+                {"Total Pago", "I6_4", 12, kPayment, "FDOAPAG", "", true},
+                {"N.Dedutível"_cp, "I6_5", 12, kPayment, "FCONFNDEDU", "", true},
+                {"CPF Empregado", "I6_7", 14, kCpf, "VAL_CPF", ""}}});
+  const std::vector<ListColumn> accumulated = {
+      {"Fonte pagadora", "I1_2", 32, "@S40", "", "", true},
+      {"Rendimentos", "I1_4", 13, kMoney, "CALC_RAA(0,0)", "", true},
+      {"Previdência"_cp, "I1_6", 13, kMoney, "CALC_RAA(0,0)", "", true},
+      {"Imposto Fonte =>", "I1_5", 13, kMoney, "", "", true},
+      {"CNPJ/CPF Fonte", "I1_3", 18, "@S18", kSource, ""},
+      {"Pensao Jud.", "I1_12", 13, kMoney, "CALC_RAA(0,0)", "", true},
+      {"CPF Aliment.", "I1_22", 14, kCpf, "VE_RELDEP(2)", ""},
+      {"Data Recib.", "DT_LC", 10, "@D", "", "", true},
+      {"AA/EF", "TIPOCR", 5, "@!", "RAA_OPCAO;CALC_RAA(0,0)", "", true},
+      {"Qtd. meses", "I1_21", 5, "@z999.9", "CALC_RAA(0,1)", "", true},
+      {"IR Devido", "I1_20", 13, kMoney, "O imposto calculado nao pode ser modificado!", "", false, true},
+  };
+  v.push_back({20, 13, incomes, 'A', 0, 0, 1, 0, 16, 78, 11, 0, accumulated});
+  {
+    std::vector<ListColumn> cols{{"CPF Dependente", "I1_8", 14, kCpf, "VE_RELDEP(1)", ""}};
+    for (const ListColumn& c : accumulated) cols.push_back(c);
+    cols[3].header = "Previdência =>"_cp;
+    cols[4].header = "Imposto Fonte";
+    v.push_back({20, 14, incomes, 'A', 0, 0, 1, 0, 16, 78, 12, 0, cols});
+  }
+  return v;
+}
+
+}  // namespace
+
+const std::vector<ListDecl>& list_catalogue() {
+  static const std::vector<ListDecl> c = build();
+  return c;
+}
+
+const ListDecl* list_decl(int number, int item) {
+  const ListDecl* any = nullptr;
+  for (const ListDecl& d : list_catalogue())
+    if (d.number == number) {
+      if (d.item == item) return &d;
+      if (!any) any = &d;
+    }
+  return any;
+}
+
+}  // namespace kx

@@ -1,0 +1,458 @@
+// EDITA and the browse loop over a work copy: the grid, the empty row, the
+// cell editor with its checks, the first write adding the record, deletion.
+#include <algorithm>
+
+#include "entry/check_ui.h"
+#include "entry/checks.h"
+#include "entry/lists.h"
+#include "platform/core/cp850.h"
+#include "platform/core/picture.h"
+#include "platform/core/session.h"
+#include "platform/core/text.h"
+#include "platform/core/vars.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/ui_field.h"
+#include "platform/ui/ui_grid.h"
+#include "shell/declaration.h"
+#include "shell/identifiers.h"
+#include "shell/program.h"
+#include "store/lock_waits.h"
+#include "store/notices.h"
+#include "store/tables.h"
+#include "store/xbase/area.h"
+#include "store/xbase/dbf_format.h"
+#include "store/xbase/work_areas.h"
+
+namespace kx {
+
+using namespace kx::literals;
+
+namespace {
+
+std::string S(std::string_view cp) { return std::string(cp); }
+
+Value var(Session& s, std::string_view n) { return s.vars().has(n) ? s.vars().get(n) : Value(); }
+std::string var_text(Session& s, std::string_view n) {
+  const Value v = var(s, n);
+  return v.is_text() ? trim(v.text()) : std::string();
+}
+int var_int(Session& s, std::string_view n) {
+  const Value v = var(s, n);
+  return v.type() == Type::N ? static_cast<int>(v.number().to_int64()) : 0;
+}
+
+class Editor;
+
+// The list's current row as the checks see it: the record under the cursor,
+// or the empty row, which becomes a record at its first write.
+class EditorRow final : public ListRow {
+ public:
+  explicit EditorRow(Editor& e) : e_(e) {}
+  Value get(std::string_view field) const override;
+  void set(std::string_view field, const Value& v) override;
+  bool is_new() const override;
+  void add(const std::vector<std::pair<std::string, Value>>& values) override;
+
+ private:
+  Editor& e_;
+};
+
+class Editor final : public GridSource {
+ public:
+  Editor(Session& s, const ListDecl& d, Area& a) : s_(s), d_(d), a_(a) {}
+
+  int rows() const override { return static_cast<int>(recnos_.size()); }
+  Value cell(int row, int col) const override {
+    const ListColumn& c = d_.columns[static_cast<std::size_t>(col - 1)];
+    if (!a_.go_to(recnos_[static_cast<std::size_t>(row - 1)]).ok()) return Value("");
+    auto v = a_.get(c.field);
+    std::string text = v.ok() ? transform(*v, display_picture(c)) : std::string();
+    text.resize(static_cast<std::size_t>(c.width), ' ');
+    return Value(text);
+  }
+
+  // The rows of the list in the table's order.
+  void load() {
+    recnos_.clear();
+    const std::uint32_t at = a_.recno();
+    for (Status st = a_.go_top(); st.ok() && !a_.eof(); st = a_.skip())
+      if (belongs()) recnos_.push_back(a_.recno());
+    if (at) (void)a_.go_to(at);
+  }
+  bool belongs() const {
+    if (d_.kind) {
+      auto k = a_.get("I1_1");
+      if (!k.ok() || trim(k->text()) != std::string(1, d_.kind)) return false;
+      if (d_.number == 20) {
+        auto h = a_.get("I1_11");
+        const bool dependent = h.ok() && trim(h->text()) == "N";
+        if ((d_.item == 14) != dependent) return false;
+      }
+    }
+    if (d_.code_to) {
+      auto c = a_.get("CODIDEPEN");
+      const Decimal code = c.ok() && c->type() == Type::N ? c->number() : Decimal();
+      if (code < Decimal(d_.code_from) || code > Decimal(d_.code_to)) return false;
+    }
+    return true;
+  }
+  // The record under the cursor (0 on the empty row).
+  std::uint32_t current(const Grid& g) const {
+    return g.row() >= 1 && g.row() <= rows() ? recnos_[static_cast<std::size_t>(g.row() - 1)] : 0;
+  }
+  int row_of(std::uint32_t recno) const {
+    auto it = std::find(recnos_.begin(), recnos_.end(), recno);
+    return it == recnos_.end() ? rows() + 1 : static_cast<int>(it - recnos_.begin()) + 1;
+  }
+
+  // ADIC_REG: a record with the list's defaults, locked only for the moment.
+  bool add_record() {
+    if (!add_rec_in(s_, &a_, 2)) return false;
+    std::vector<std::pair<std::string, Value>> v{{"CPF", Value(var_text(s_, "CPF"))}};
+    if (d_.kind) {
+      v.emplace_back("I1_1", Value(std::string(1, d_.kind)));
+      if (d_.kind == 'D') v.emplace_back("I1_8", Value(var_text(s_, "CPFDEPEN")));
+      if (d_.number == 20) {
+        v.emplace_back("I1_11", Value(d_.item == 14 ? "N" : "S"));
+        if (d_.item == 14) v.emplace_back("I1_8", Value(var_text(s_, "CPFDEPEN")));
+      }
+    }
+    if (d_.item == 45) v.emplace_back("CODIDEPEN", Value(100));
+    if (d_.item == 42) v.emplace_back("CODIDEPEN", Value(99));
+    std::vector<std::pair<std::string, Value>> known;
+    for (auto& x : v)
+      if (a_.field_index(x.first)) known.push_back(std::move(x));
+    Status st = a_.replace(known);
+    (void)a_.unlock();
+    if (!st.ok()) {
+      (void)report_status(s_, st);
+      return false;
+    }
+    added_ = a_.recno();
+    return true;
+  }
+  // F_TROCA: the value into the current record under its lock; false (and
+  // nothing written) when the lock was not had or the write failed.
+  bool write(std::uint32_t recno, std::string_view field, const Value& v) {
+    if (!a_.go_to(recno).ok() || !rec_lock_in(s_, &a_, 2)) return false;
+    Status st = a_.replace(field, v);
+    (void)a_.unlock();
+    if (!st.ok()) (void)report_status(s_, st);
+    return st.ok();
+  }
+
+  Session& s_;
+  const ListDecl& d_;
+  Area& a_;
+  std::vector<std::uint32_t> recnos_;
+  std::uint32_t editing_ = 0;  // the record of the cell being edited (0: the empty row)
+  std::uint32_t added_ = 0;    // set when the empty row became a record
+
+ private:
+  static std::string display_picture(const ListColumn& c) {
+    if (c.picture.starts_with("@S") || c.picture.starts_with("@s")) return "";
+    return std::string(c.picture);
+  }
+};
+
+Value EditorRow::get(std::string_view field) const {
+  if (!e_.editing_ || !e_.a_.go_to(e_.editing_).ok()) return Value();
+  auto v = e_.a_.get(field);
+  return v.ok() ? std::move(v).value() : Value();
+}
+void EditorRow::set(std::string_view field, const Value& v) {
+  // The first write from the empty row adds the record.
+  if (!e_.editing_) {
+    if (!e_.add_record()) return;
+    e_.editing_ = e_.added_;
+  }
+  (void)e_.write(e_.editing_, field, v);
+}
+bool EditorRow::is_new() const { return e_.editing_ == 0; }
+void EditorRow::add(const std::vector<std::pair<std::string, Value>>& values) {
+  if (!e_.editing_) {
+    if (!e_.add_record()) return;
+    e_.editing_ = e_.added_;
+  }
+  for (const auto& [f, v] : values) (void)e_.write(e_.editing_, f, v);
+}
+
+// The checks a column names ("A;B"), in turn, the value kept flowing on.
+CheckResult run_checks(Session& s, CheckUi& ui, std::string_view bindings, const std::string& field, Value value,
+                       const Value& read_with, ListRow& row) {
+  CheckResult last = CheckResult::accept();
+  while (!bindings.empty()) {
+    const auto semi = bindings.find(';');
+    const std::string_view one = bindings.substr(0, semi);
+    FieldContext c(s, ui, field, value, read_with, &row);
+    const CheckResult r = checks(s).run(one, c);
+    if (!r.accepted()) return r;
+    if (r.kind == CheckResult::Kind::Keep) {
+      value = r.value;
+      last = r;
+    }
+    if (semi == std::string_view::npos) break;
+    bindings.remove_prefix(semi + 1);
+  }
+  return last;
+}
+
+std::optional<NumberShape> shape_of(Area& a, std::string_view field) {
+  auto i = a.field_index(field);
+  if (!i) return std::nullopt;
+  const dbf::FieldDef& f = a.table().header().fields[*i];
+  if (f.type != 'N') return std::nullopt;
+  return NumberShape{f.width, f.decimals};
+}
+
+Value blank_of(Area& a, std::string_view field) {
+  auto i = a.field_index(field);
+  if (!i) return Value("");
+  const dbf::FieldDef& f = a.table().header().fields[*i];
+  if (f.type == 'N') return Value(Decimal(0));
+  if (f.type == 'D') return Value(Date());
+  if (f.type == 'L') return Value(false);
+  return Value(std::string(static_cast<std::size_t>(f.width), ' '));
+}
+
+// DOGET: edits the current cell; returns the key the edit ended with (0
+// when nothing was edited).
+int edit_cell(Editor& e, Grid& g, int first_key) {
+  Session& s = e.s_;
+  const ListColumn& col = e.d_.columns[static_cast<std::size_t>(g.col() - 1)];
+  ConsoleCheckUi ui(s);
+  e.editing_ = e.current(g);
+  EditorRow row(e);
+  if (col.locked) {
+    ui.notice({std::string(col.check)});
+    return 0;
+  }
+  const Value before = e.editing_ ? row.get(col.field) : blank_of(e.a_, col.field);
+  if (!col.on_entry.empty()) {
+    FieldContext c(s, ui, std::string(col.field), before, before, &row);
+    if (!checks(s).run(col.on_entry, c).accepted()) return key::Right;  // the cell is passed over
+  }
+  Value typed = before;
+  const Rect cell = g.cell_rect();
+  GetField f;
+  f.name = std::string(col.field);
+  f.row = cell.top;
+  f.col = cell.left;
+  const bool text = col.picture.starts_with("@S") || col.picture.starts_with("@s");
+  f.picture = text ? "@S" + std::to_string(col.width) : std::string(col.picture);
+  f.shape = shape_of(e.a_, col.field);
+  f.get = [&typed] { return typed; };
+  f.set = [&typed](const Value& v) { typed = v; };
+  f.valid = [&](const Value& v) {
+    if (col.check.empty()) return ValidResult::accept();
+    const CheckResult r = run_checks(s, ui, col.check, std::string(col.field), v, before, row);
+    if (!r.accepted()) return ValidResult::refuse();
+    if (r.kind == CheckResult::Kind::Keep) return ValidResult::replace(r.value);
+    return ValidResult::accept();
+  };
+  std::vector<GetField> fields{f};
+  ReadOptions opts;
+  opts.edit_colour = colour_var(s, "COR_GET");
+  opts.shown_colour = colour_var(s, "COR_SAY");
+  opts.first_key = first_key;
+  opts.up_exits = true;
+  const ReadResult r = read_fields(s.part<Console>(), fields, opts);
+  if (r.last_key == key::Esc) return key::Esc;
+  const bool changed = !(typed == before);
+  if (changed) {
+    // The first write from the empty row adds the record.
+    if (!e.editing_) {
+      if (!e.add_record()) return 0;
+      e.editing_ = e.added_;
+    }
+    if (!e.write(e.editing_, col.field, typed)) {
+      e.load();
+      return 0;
+    }
+  }
+  if ((changed || e.added_) && col.total)
+    if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
+      p->calc(s, 7, 0);
+  return r.last_key;
+}
+
+// Del: the row goes after "Confirma a Exclusão dessa linha?"; a person takes
+// his income rows and payments with him.
+void delete_row(Editor& e, Grid& g) {
+  Session& s = e.s_;
+  const std::uint32_t recno = e.current(g);
+  if (!recno || !e.a_.go_to(recno).ok() || !rec_lock_in(s, &e.a_, 2)) return;
+  ConsoleCheckUi ui(s);
+  if (!ui.ask({S("Confirma a Exclusão dessa linha?"_cp)})) {
+    (void)e.a_.unlock();
+    return;
+  }
+  if (e.d_.number == 3) {
+    auto num = e.a_.get("NRODEPEN");
+    auto cpf = e.a_.get("CPFDEPEN");
+    const int number = num.ok() && num->type() == Type::N ? static_cast<int>(num->number().to_int64()) : 0;
+    const std::string who = cpf.ok() && cpf->is_text() ? trim(cpf->text()) : "";
+    WorkAreas& wa = s.part<WorkAreas>();
+    if (Area* inc = wa.area(table::work_copy(table::Incomes)); inc && !who.empty()) {
+      std::vector<std::uint32_t> his;
+      for (Status st = inc->go_top(); st.ok() && !inc->eof(); st = inc->skip())
+        if (inc->get("I1_8").ok() && trim(inc->get("I1_8")->text()) == who) his.push_back(inc->recno());
+      // Asked whenever he has income; Não deletes nothing.
+      if (!his.empty() && !ui.ask({S("Esse dependente tem rendimentos recebido de "_cp) + "PJ e PF  ",
+                                   S("que também serão retirados. Exclui mesmo assim? "_cp)})) {
+        (void)e.a_.go_to(recno);
+        (void)e.a_.unlock();
+        return;
+      }
+      for (std::uint32_t r : his)
+        if (inc->go_to(r).ok() && rec_lock_in(s, inc, 2)) {
+          (void)inc->delete_record();
+          (void)inc->unlock();
+        }
+    }
+    if (Area* pay = wa.area(table::work_copy(table::Payments)); pay && number > 0) {
+      // Only payments that carry a person (codes up to 38).
+      for (Status st = pay->go_top(); st.ok() && !pay->eof(); st = pay->skip()) {
+        auto code = pay->get("I6_3");
+        auto n = pay->get("I6_6");
+        if (!code.ok() || !n.ok() || code->number() > Decimal(38)) continue;
+        const int p = static_cast<int>(n->number().to_int64());
+        if (p < number || !rec_lock_in(s, pay, 2)) continue;
+        if (p == number) (void)pay->delete_record();
+        else (void)pay->replace("I6_6", Value(p - 1));
+        (void)pay->unlock();
+      }
+    }
+    (void)e.a_.go_to(recno);
+  }
+  if (Status st = e.a_.delete_record(); !st.ok()) (void)report_status(s, st);
+  (void)e.a_.unlock();
+  if (e.d_.number == 3) {
+    // Dependents and recipients numbered again from 1, in table order.
+    int next = 0;
+    for (Status st = e.a_.go_top(); st.ok() && !e.a_.eof(); st = e.a_.skip()) {
+      auto c = e.a_.get("CODIDEPEN");
+      if (!c.ok() || c->number() > Decimal(99) || !rec_lock_in(s, &e.a_, 2)) continue;
+      (void)e.a_.replace("NRODEPEN", Value(++next));
+      (void)e.a_.unlock();
+    }
+  }
+  e.load();
+  if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
+    p->calc(s, 7, 0);
+}
+
+}  // namespace
+
+int edita(Session& s, const ListDecl& d) {
+  Area* a = s.part<WorkAreas>().area(d.table);
+  if (!a) {
+    mens(s, 15, not_available_text());
+    return key::Esc;
+  }
+  if (s.vars().has("M_CPFDEPEN")) s.vars().set("M_CPFDEPEN", Value(""));
+  Editor e(s, d, *a);
+  e.load();
+  Console& con = s.part<Console>();
+  const Rect box{d.top, d.left, d.bottom, d.right};
+  const SavedArea under = con.screen().save(box);
+  const Attr colour = colour_var(s, "COR_SAY");
+  con.screen().fill(box, ' ', colour);
+  con.screen().frame(box, colour);
+  std::vector<GridColumn> cols;
+  for (const ListColumn& c : d.columns) cols.emplace_back(std::string(c.header), c.width);
+  Grid g(Rect{box.top + 1, box.left + 1, box.bottom - 1, box.right - 1}, cols, e);
+  g.set_frozen(d.frozen);
+  g.set_append_row(true);
+  if (d.frozen && static_cast<int>(d.columns.size()) > d.frozen) g.set_col(d.frozen + 1);
+  if (e.rows() == 0) g.set_row(1);  // an empty table starts on the empty row
+  int left_with = key::Esc;
+  auto act = [&](int k) -> bool {  // true: the list ends
+    switch (k) {
+      case key::Esc:
+      case key::Tab:
+      case key::ShiftTab:
+        left_with = k;
+        return true;
+      case key::Del:
+        delete_row(e, g);
+        g.set_row(std::min(g.row(), std::max(1, e.rows())));
+        return false;
+      default:
+        break;
+    }
+    // A function key asks for a screen (only inside a declaration, which
+    // is where the lists are shown).
+    for (int n = 1; n <= 11; ++n)
+      if (k == (n <= 10 ? key::f(n) : key::F11)) {
+        s.vars().set("TECLAMUDA", Value(true));
+        s.vars().set("NT", Value(n));
+        left_with = k;
+        return true;
+      }
+    return false;
+  };
+  g.run(con, [&](Grid& grid, int k) {
+    int next = k;
+    while (next != 0) {
+      const int kk = next;
+      next = 0;
+      if (kk == key::Enter || key::is_printable(kk)) {
+        const int ended = edit_cell(e, grid, key::is_printable(kk) ? kk : 0);
+        if (e.added_) {
+          e.load();
+          grid.set_row(e.row_of(e.added_));
+          e.added_ = 0;
+        }
+        // EXITKEY: Enter goes on to the next column, or from the wrap
+        // column to the first column of the next row.
+        if (ended == key::Enter || key::is_printable(ended)) {
+          if (grid.col() >= e.d_.wrap || grid.col() >= static_cast<int>(e.d_.columns.size())) {
+            if (e.d_.wrap <= static_cast<int>(e.d_.columns.size())) {
+              grid.set_col(e.d_.frozen + 1);
+              (void)grid.move(key::Down);
+            }
+          } else {
+            (void)grid.move(key::Right);
+          }
+        } else if (ended == key::Up || ended == key::Down) {
+          (void)grid.move(ended);
+        } else if (ended == key::Right) {
+          (void)grid.move(key::Right);
+        }
+        continue;
+      }
+      if (act(kk)) return Grid::Action::Stop;
+    }
+    return Grid::Action::Continue;
+  });
+  con.screen().restore(under);
+  s.vars().set("ULTTECLA", Value(left_with));
+  // Leaving an income list totals the income again.
+  if (d.kind)
+    if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
+      p->calc(s, 7, 0);
+  return left_with;
+}
+
+void install_list_screens(Session& s) {
+  DeclarationParts& parts = s.part<DeclarationParts>();
+  parts.screen = [](Session& x, int screen) {
+    const int item = var_int(x, "OPCIR_1");
+    const ListDecl* d = nullptr;
+    if (screen == 1) {
+      d = item == 12 ? list_decl(2) : item == 13 ? list_decl(20, 13) : item == 14 ? list_decl(20, 14) : list_decl(1);
+    } else if (screen == 4) {
+      d = item == 41 || item == 42 || item == 45 ? list_decl(3, item) : list_decl(4);
+    }
+    if (!d) {
+      mens(x, 15, not_available_text());
+      return static_cast<int>(key::Esc);
+    }
+    return edita(x, *d);
+  };
+}
+
+}  // namespace kx

@@ -1,0 +1,53 @@
+// The record lists of a declaration, declared as data, and the editor that
+// shows one (EDITA): a grid over the rows of a work copy, one column per
+// field, an empty row below the last that becomes a record when something
+// is stored in it, each cell edited with its picture and checked by the
+// check its column names in the checks' registry.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace kx {
+
+class Session;
+
+struct ListColumn {
+  std::string_view header;   // CP850
+  std::string_view field;    // shown and edited
+  int width;                 // characters shown
+  std::string_view picture;  // of the edit
+  std::string_view check;    // a check binding ("TES_COD(4)"), "" none
+  std::string_view on_entry; // a check run before the cell is read ("" none): refused, the cell is not edited
+  bool total = false;        // written, then the totals recomputed
+  bool locked = false;       // shown, never edited (with `check` as its message)
+};
+
+struct ListDecl {
+  int number;         // the list number
+  int item;           // the session menu item it serves (0: any)
+  int table;          // the work area (a work copy 21-40)
+  char kind = 0;      // I1_1 of its rows (income lists), 0 none
+  int code_from = 0, code_to = 0;  // CODIDEPEN range (person lists), 0/0 none
+  int top, left, bottom, right;   // the rectangle; the grid is it less one character
+  int wrap;           // the column after which Enter continues on the next row (> columns: never)
+  int frozen = 0;
+  std::vector<ListColumn> columns;
+};
+
+// The list declared for a number and session item (nullptr when none).
+const ListDecl* list_decl(int number, int item = 0);
+const std::vector<ListDecl>& list_catalogue();
+
+// EDITA: shows the list until it is left; returns the key that left it
+// (ULTTECLA: Esc, Tab, Shift+Tab, or the function key of a screen change,
+// with TECLAMUDA and NT set).
+int edita(Session& s, const ListDecl& list);
+
+// The screens the declaration session shows, as far as they are lists:
+// the session menu item in OPCIR_1 chooses the list of the screen.
+// Installs DeclarationParts::screen (screens without a list say they are
+// not available yet).
+void install_list_screens(Session& s);
+
+}  // namespace kx
