@@ -15,6 +15,7 @@
 #include "support/program_fixture.h"
 #include "entry/check_ui.h"
 #include "entry/checks.h"
+#include "entry/lists.h"
 #include "tax/calc.h"
 #include "tax/computation.h"
 #include "tax/donation.h"
@@ -187,6 +188,23 @@ TEST(CalcSession, TheComputationsChecksAreRegisteredByName) {
   FieldContext c(t.s(), ui, "I1_17", Value(D("100.00")));
   EXPECT_TRUE(checks(t.s()).run("LIMIT3(1)", c).value.number().is_zero());
   EXPECT_TRUE(ui.saw("notice", "Falta data do nascimento do contribuinte."));
+}
+
+TEST(CalcSession, EveryCheckTheListsNameResolves) {
+  Opened t;
+  register_entry_checks(t.s());
+  for (const ListDecl& d : list_catalogue())
+    for (const ListColumn& c : d.columns) {
+      if (c.locked) continue;
+      for (std::string_view b : {c.check, c.on_entry})
+        while (!b.empty()) {
+          const auto semi = b.find(';');
+          EXPECT_NE(checks(t.s()).find(Checks::parse(b.substr(0, semi)).first), nullptr)
+              << d.number << " " << c.field << " " << b;
+          if (semi == std::string_view::npos) break;
+          b.remove_prefix(semi + 1);
+        }
+    }
 }
 
 TEST(CalcSession, ADirectDonationAppendsItsPaymentWithinWhatIsLeft) {

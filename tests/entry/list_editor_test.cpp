@@ -1,0 +1,149 @@
+// The record-list editor driven by keys over a contributor's work copies.
+#include "entry/lists.h"
+
+#include <gtest/gtest.h>
+
+#include "entry/checks.h"
+#include "platform/core/cp850.h"
+#include "platform/term/keys.h"
+#include "shell/declaration.h"
+#include "shell/program.h"
+#include "shell/session_vars.h"
+#include "store/declaration_copy.h"
+#include "store/tables.h"
+#include "store/xbase/area.h"
+#include "store/xbase/work_areas.h"
+#include "support/program_fixture.h"
+
+namespace kx {
+namespace {
+
+using namespace kx::literals;
+const std::string kCpf = "11144477735";
+
+struct Lists : test::ProgramRun {
+  int computed = 0;
+  Lists() {
+    EXPECT_EQ(start_up(s(), ""), std::nullopt) << log_text();
+    declare_declaration_variables(s());
+    register_entry_checks(s());
+    s().part<DeclarationParts>().calc = [this](Session&, int, int) { ++computed; };
+    vars().set("CPF", Value(kCpf));
+    EXPECT_TRUE(copy_out(s(), kCpf, "S").ok());
+  }
+  Area& copy(int table) { return *s().part<WorkAreas>().area(table::work_copy(table)); }
+  int run(int list, int item = 0) {
+    try {
+      return edita(s(), *list_decl(list, item));
+    } catch (const KeysExhausted&) {
+      ADD_FAILURE() << log_text();
+      return 0;
+    }
+  }
+  void add(int table, std::vector<std::pair<std::string, Value>> values) {
+    Area& a = copy(table);
+    ASSERT_TRUE(a.append_blank().ok());
+    values.emplace_back("CPF", Value(kCpf));
+    ASSERT_TRUE(a.replace(values).ok());
+  }
+  std::vector<std::string> column(int table, const char* field) {
+    std::vector<std::string> v;
+    Area& a = copy(table);
+    for (Status st = a.go_top(); st.ok() && !a.eof(); st = a.skip()) {
+      const Value x = *a.get(field);
+      v.push_back(x.type() == Type::N ? x.number().to_string() : rtrim(x.text()));
+    }
+    return v;
+  }
+};
+
+TEST(ListEditor, TheEmptyRowBecomesARecordOnlyWhenSomethingIsStored) {
+  Lists t;
+  // An empty list: Esc leaves nothing; Down and Up neither.
+  t.keys().keys({key::Down, key::Up, key::Esc});
+  EXPECT_EQ(t.run(1), key::Esc);
+  EXPECT_EQ(t.copy(table::Incomes).reccount(), 0u);
+  // Typing starts the edit: the row is added with its kind and the CPF.
+  t.keys().text("ACME").key(key::Enter).text("1000").key(key::Enter).key(key::Esc);
+  EXPECT_EQ(t.run(1), key::Esc);
+  EXPECT_EQ(t.column(table::Incomes, "I1_2"), (std::vector<std::string>{"ACME"}));
+  EXPECT_EQ(t.column(table::Incomes, "I1_4"), (std::vector<std::string>{"1000.00"}));
+  EXPECT_EQ(t.column(table::Incomes, "I1_1"), (std::vector<std::string>{"J"}));
+  EXPECT_EQ(t.column(table::Incomes, "CPF"), (std::vector<std::string>{kCpf}));
+  EXPECT_GT(t.computed, 0);  // the totals follow every accepted cell
+  // Another list's rows are not shown: list 2 starts empty.
+  t.keys().key(key::Tab);
+  EXPECT_EQ(t.run(2), key::Tab);
+  EXPECT_EQ(t.copy(table::Incomes).reccount(), 1u);
+  // A function key asks for its screen.
+  t.keys().key(key::f(7));
+  EXPECT_EQ(t.run(1), key::f(7));
+  EXPECT_TRUE(t.vars().l("TECLAMUDA"));
+  EXPECT_EQ(t.vars().n("NT"), Decimal(7));
+}
+
+TEST(ListEditor, EnterWrapsAtTheWrapColumnOnly) {
+  Lists t;
+  t.add(table::Incomes, {{"I1_1", Value("J")}, {"I1_2", Value("A")}});
+  t.add(table::Incomes, {{"I1_1", Value("J")}, {"I1_2", Value("B")}});
+  // List 1 wraps after column 20: Ctrl+End, then Enter on it goes to row 2, column 1.
+  t.keys().keys({key::CtrlEnd, key::Enter, key::Enter}).text("X").key(key::Enter).key(key::Esc);
+  (void)t.run(1);
+  EXPECT_EQ(t.column(table::Incomes, "I1_2"), (std::vector<std::string>{"A", "X"}));
+  // List 4 never wraps: Enter on its last column stays there.
+  t.add(table::Payments, {{"I6_3", Value(10)}});
+  t.keys().keys({key::CtrlEnd, key::Enter, key::Enter, key::Enter, key::Enter, key::Esc});
+  (void)t.run(4);
+  EXPECT_EQ(t.copy(table::Payments).reccount(), 1u);
+}
+
+TEST(ListEditor, ARefusedValueWritesNothing) {
+  Lists t;
+  t.add(table::Dependents, {{"NRODEPEN", Value(1)}, {"CODIDEPEN", Value(21)}, {"NOMEDEPEN", Value("FILHO")}});
+  // The CPF column refuses a wrong CPF (its message, Ok), then Esc abandons.
+  t.keys().keys({key::CtrlEnd, key::Enter}).text("11144477736").key(key::Enter).key(key::Esc).key(key::Esc);
+  (void)t.run(3, 41);
+  EXPECT_TRUE(t.told(std::string("O dígito correto deve ser:35"_cp))) << t.log_text();
+  EXPECT_EQ(t.column(table::Dependents, "CPFDEPEN"), (std::vector<std::string>{""}));
+}
+
+TEST(ListEditor, DeletingRows) {
+  Lists t;
+  // The only payment: the list is empty after it.
+  t.add(table::Payments, {{"I6_3", Value(10)}, {"I6_4", Value(Decimal(100))}});
+  t.keys().key(key::Del).key('S').key(key::Esc);
+  (void)t.run(4);
+  EXPECT_TRUE(t.column(table::Payments, "I6_3").empty());
+  // A dependent: his payments go, the later persons' move down; his income
+  // rows go after the question.
+  for (int n = 1; n <= 3; ++n)
+    t.add(table::Dependents, {{"NRODEPEN", Value(n)}, {"CODIDEPEN", Value(21)},
+                              {"CPFDEPEN", Value(n == 2 ? "52998224725" : "")}});
+  t.add(table::Payments, {{"I6_3", Value(1)}, {"I6_6", Value(2)}});
+  t.add(table::Payments, {{"I6_3", Value(1)}, {"I6_6", Value(3)}});
+  t.add(table::Payments, {{"I6_3", Value(40)}, {"I6_6", Value(2)}});  // no person: untouched
+  t.add(table::Incomes, {{"I1_1", Value("D")}, {"I1_8", Value("52998224725")}});
+  t.keys().keys({key::Down, key::Del, 'S', 'S', key::Esc});
+  (void)t.run(3, 41);
+  EXPECT_EQ(t.column(table::Dependents, "NRODEPEN"), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(t.column(table::Payments, "I6_6"), (std::vector<std::string>{"2", "2"}));
+  EXPECT_EQ(t.column(table::Payments, "I6_3"), (std::vector<std::string>{"1", "40"}));
+  EXPECT_TRUE(t.column(table::Incomes, "I1_8").empty());
+}
+
+TEST(ListEditor, EveryColumnNamesAFieldOfItsTableAndFitsTheScreen) {
+  Lists t;
+  for (const ListDecl& d : list_catalogue()) {
+    Area* a = t.s().part<WorkAreas>().area(d.table);
+    ASSERT_NE(a, nullptr) << d.number;
+    for (const ListColumn& c : d.columns) {
+      EXPECT_TRUE(a->field_index(c.field)) << d.number << " " << c.field;
+      EXPECT_LE(c.width, d.right - d.left - 2) << d.number << " " << c.field;
+    }
+    EXPECT_LE(d.right, 79) << d.number;
+    EXPECT_LE(d.bottom, 24) << d.number;
+  }
+}
+
+}  // namespace
+}  // namespace kx
