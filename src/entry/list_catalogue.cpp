@@ -76,6 +76,55 @@ std::vector<ListDecl> build() {
                 {"Total Pago", "I6_4", 12, kPayment, "FDOAPAG", "", true},
                 {"N.Dedutível"_cp, "I6_5", 12, kPayment, "FCONFNDEDU", "", true},
                 {"CPF Empregado", "I6_7", 14, kCpf, "VAL_CPF", ""}}});
+  // Assets and debts: headers CANOAN, CANOBA and CDIVBA follow the kind of declaration.
+  const int assets = table::work_copy(table::Assets), debts = table::work_copy(table::Debts);
+  const std::vector<ListColumn> asset_cols = {
+      {"Item", "I7_1", 3, "@Ez 999", "", ""},
+      {"Discriminação, data aquisição ou venda "_cp, "I7_2", 39, "@S73", "", ""},
+      {"CANOAN", "I7_3", 14, "@ez 999,999,999.99", "", "", true},
+      {"CANOBA", "I7_4", 14, "@ez 999,999,999.99", "", "", true},
+      {"Cod", "I7_5", 3, "@EZ 99", "TES_COD(5)", "VEJA_IMOV"},
+      {"Ext.", "I7_7", 4, "@!", "TES_PAIS(1)", ""},
+      {"País"_cp, "I7_8", 4, "@s3", "TES_PAIS(2)", ""},
+      {"Linha", "I7_0", 5, "@Z 9999", "", ""},
+      {"2011 Original", "I7_9", 14, "@Ez 999,999,999.99", "", ""},
+  };
+  const std::vector<ListColumn> debt_cols = {
+      {"Item", "I8_1", 3, "@Ez 999", "", ""},
+      {" Discriminação                         "_cp, "I8_2", 39, "@S73", "", ""},
+      {"CANOAN", "I8_3", 14, "@ez 999,999,999.99", "", "", true},
+      {"CDIVBA", "I8_4", 14, "@ez 999,999,999.99", "", "", true},
+      {"Cod.", "I8_5", 3, "@Z 99", "TES_COD(6)", ""},
+      {"Linha", "I8_0", 5, "@Z 9999", "", ""},
+      {"2011 original", "I8_6", 14, "@Ez 999,999,999.99", "", ""},
+  };
+  v.push_back({5, 0, assets, 0, 0, 0, 1, 0, 12, 79, 5, 0, asset_cols});
+  v.push_back({6, 0, debts, 0, 0, 0, 13, 0, 21, 79, 5, 0, debt_cols});
+  v.push_back({22, 0, assets, 0, 0, 0, 1, 0, 21, 79, 5, 0, asset_cols});
+  {
+    std::vector<ListColumn> d = debt_cols;
+    d[6].header = "2011 Original";
+    v.push_back({23, 0, debts, 0, 0, 0, 1, 0, 21, 79, 5, 0, d});
+  }
+  // The zoom: the description first, over the whole screen.
+  v.push_back({8, 0, assets, 0, 0, 0, 1, 0, 24, 79, 1, 0,
+               {{"Discriminação, data da aquis. e venda "_cp, "I7_2", 39, "@S73", "", ""},
+                {"Item", "I7_1", 3, "@z 999", "", ""},
+                {"Cod", "I7_5", 3, "@ez 99", "TES_COD(8)", "VEJA_IMOV"},
+                {"CANOAN", "I7_3", 14, "@Ez 999,999,999.99", "", "", true},
+                {"CANOBA", "I7_4", 14, "@Ez 999,999,999.99", "", "", true},
+                {"Ext.", "I7_7", 4, "@!", "TES_PAIS(1)", ""},
+                {"País"_cp, "I7_8", 4, "@S3", "TES_PAIS(2)", ""},
+                {"Linha", "I7_0", 5, "@Z 9999", "", ""},
+                {"2011 Original", "I7_9", 14, "@Ez 999,999,999.99", "", ""}}});
+  v.push_back({9, 0, debts, 0, 0, 0, 1, 0, 24, 79, 1, 0,
+               {{"Discriminação"_cp, "I8_2", 39, "@S73", "", ""},
+                {"Item", "I8_1", 3, "@z 999", "", ""},
+                {"Cod.", "I8_5", 3, "@Z 99", "TES_COD(9)", ""},
+                {"CANOAN", "I8_3", 14, "@Ez 999,999,999.99", "", "", true},
+                {"CDIVBA", "I8_4", 14, "@Ez 999,999,999.99", "", "", true},
+                {"Linha", "I8_0", 5, "@Z 9999", "", ""},
+                {"2011 Original", "I8_6", 14, "@Ez 999,999,999.99", "", ""}}});
   const std::vector<ListColumn> accumulated = {
       {"Fonte pagadora", "I1_2", 32, "@S40", "", "", true},
       {"Rendimentos", "I1_4", 13, kMoney, "CALC_RAA(0,0)", "", true},
@@ -96,6 +145,31 @@ std::vector<ListDecl> build() {
     cols[3].header = "Previdência =>"_cp;
     cols[4].header = "Imposto Fonte";
     v.push_back({20, 14, incomes, 'A', 0, 0, 1, 0, 16, 78, 12, 0, cols});
+  }
+  for (ListDecl& d : v) {
+    switch (d.number) {
+      case 1:
+      case 2:
+        d.insert_before = true;
+        break;
+      case 3:
+        d.persons = true;
+        break;
+      case 5:
+      case 8:
+      case 22:
+        d.line_field = "I7_0";
+        d.item_field = "I7_1";
+        break;
+      case 6:
+      case 9:
+      case 23:
+        d.line_field = "I8_0";
+        d.item_field = "I8_1";
+        break;
+      default:
+        break;
+    }
   }
   return v;
 }

@@ -85,7 +85,7 @@ class Editor final : public GridSource {
     if (d_.kind) {
       auto k = a_.get("I1_1");
       if (!k.ok() || trim(k->text()) != std::string(1, d_.kind)) return false;
-      if (d_.number == 20) {
+      if (d_.item == 13 || d_.item == 14) {
         auto h = a_.get("I1_11");
         const bool dependent = h.ok() && trim(h->text()) == "N";
         if ((d_.item == 14) != dependent) return false;
@@ -114,13 +114,15 @@ class Editor final : public GridSource {
     if (d_.kind) {
       v.emplace_back("I1_1", Value(std::string(1, d_.kind)));
       if (d_.kind == 'D') v.emplace_back("I1_8", Value(var_text(s_, "CPFDEPEN")));
-      if (d_.number == 20) {
+      if (d_.item == 13 || d_.item == 14) {
         v.emplace_back("I1_11", Value(d_.item == 14 ? "N" : "S"));
         if (d_.item == 14) v.emplace_back("I1_8", Value(var_text(s_, "CPFDEPEN")));
       }
     }
     if (d_.item == 45) v.emplace_back("CODIDEPEN", Value(100));
     if (d_.item == 42) v.emplace_back("CODIDEPEN", Value(99));
+    // A line number of its own: record number x 10.
+    if (!d_.line_field.empty()) v.emplace_back(std::string(d_.line_field), Value(static_cast<std::int64_t>(a_.recno()) * 10));
     std::vector<std::pair<std::string, Value>> known;
     for (auto& x : v)
       if (a_.field_index(x.first)) known.push_back(std::move(x));
@@ -289,7 +291,7 @@ void delete_row(Editor& e, Grid& g) {
     (void)e.a_.unlock();
     return;
   }
-  if (e.d_.number == 3) {
+  if (e.d_.persons) {
     auto num = e.a_.get("NRODEPEN");
     auto cpf = e.a_.get("CPFDEPEN");
     const int number = num.ok() && num->type() == Type::N ? static_cast<int>(num->number().to_int64()) : 0;
@@ -329,7 +331,7 @@ void delete_row(Editor& e, Grid& g) {
   }
   if (Status st = e.a_.delete_record(); !st.ok()) (void)report_status(s, st);
   (void)e.a_.unlock();
-  if (e.d_.number == 3) {
+  if (e.d_.persons) {
     // Dependents and recipients numbered again from 1, in table order.
     int next = 0;
     for (Status st = e.a_.go_top(); st.ok() && !e.a_.eof(); st = e.a_.skip()) {
@@ -342,6 +344,157 @@ void delete_row(Editor& e, Grid& g) {
   e.load();
   if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
     p->calc(s, 7, 0);
+}
+
+Decimal number_in(Area& a, std::string_view field) {
+  auto v = a.get(field);
+  return v.ok() && v->type() == Type::N ? v->number() : Decimal();
+}
+
+// Writes `values` into record `recno` under its lock.
+bool put(Editor& e, std::uint32_t recno, const std::vector<std::pair<std::string, Value>>& values) {
+  if (!e.a_.go_to(recno).ok() || !rec_lock_in(e.s_, &e.a_, 2)) return false;
+  Status st = e.a_.replace(values);
+  (void)e.a_.unlock();
+  if (!st.ok()) (void)report_status(e.s_, st);
+  return st.ok();
+}
+
+// A record with the contributor's CPF and `values` (no defaults).
+std::uint32_t append(Editor& e, std::vector<std::pair<std::string, Value>> values) {
+  if (!add_rec_in(e.s_, &e.a_, 2)) return 0;
+  values.emplace_back("CPF", Value(var_text(e.s_, "CPF")));
+  Status st = e.a_.replace(values);
+  (void)e.a_.unlock();
+  if (!st.ok()) (void)report_status(e.s_, st);
+  return st.ok() ? e.a_.recno() : 0;
+}
+
+// Ins on a numbered list: a row after the current one, the rows after it
+// numbered on from it in tens (10, 20, 30 with Ins on 20: 10, 20, 21, 31).
+void insert_after(Editor& e, Grid& g) {
+  const std::uint32_t at = e.current(g);
+  ConsoleCheckUi ui(e.s_);
+  if (!at || !ui.ask({S("Insere uma linha após esse Item?"_cp)})) return;
+  (void)e.a_.go_to(at);
+  const Decimal line = number_in(e.a_, e.d_.line_field) + Decimal(1);
+  const std::uint32_t added = append(e, {{std::string(e.d_.line_field), Value(line)}});
+  if (!added) return;
+  e.load();
+  const std::vector<std::uint32_t> rows = e.recnos_;
+  auto me = std::find(rows.begin(), rows.end(), added);
+  Decimal next = line;
+  for (auto it = me == rows.end() ? rows.end() : me + 1; it != rows.end(); ++it) {
+    next += Decimal(10);
+    (void)put(e, *it, {{std::string(e.d_.line_field), Value(next)}});
+  }
+  e.load();
+  g.set_row(e.row_of(added));
+}
+
+// Alt+L: n rows after the current one, numbered current + 1 .. + n.
+void insert_several(Editor& e, Grid& g) {
+  const std::uint32_t at = e.current(g);
+  if (!at) return;
+  Session& s = e.s_;
+  Console& con = s.part<Console>();
+  const int row = std::min(g.cell_rect().top + 1, 23);
+  const SavedArea under = con.screen().save(Rect{row, 20, row, 52});
+  con.screen().write(row, 20, S("Insere    linhas após esse Item."_cp), colour_var(s, "COR_SAY"));
+  Value count(Decimal(0));
+  GetField f;
+  f.name = "NLINHAS";
+  f.row = row;
+  f.col = 28;
+  f.picture = "@Z 9";
+  f.shape = NumberShape{1, 0};
+  f.get = [&count] { return count; };
+  f.set = [&count](const Value& v) { count = v; };
+  std::vector<GetField> fields{f};
+  ReadOptions opts;
+  opts.edit_colour = colour_var(s, "COR_GET");
+  const ReadResult r = read_fields(con, fields, opts);
+  con.screen().restore(under);
+  if (r.last_key == key::Esc) return;
+  (void)e.a_.go_to(at);
+  const Decimal line = number_in(e.a_, e.d_.line_field);
+  const int n = static_cast<int>(count.number().to_int64());
+  for (int i = 1; i <= n; ++i) (void)append(e, {{std::string(e.d_.line_field), Value(line + Decimal(i))}});
+  e.load();
+  g.set_row(e.row_of(at));
+}
+
+// Alt+R: the items (or lines) after the current row numbered on from it.
+void renumber(Editor& e, Grid& g) {
+  const std::uint32_t at = e.current(g);
+  if (!at) return;
+  ConsoleCheckUi ui(e.s_);
+  const std::string_view field = e.d_.columns[static_cast<std::size_t>(g.col() - 1)].field;
+  const bool items = field == e.d_.item_field, lines = field == e.d_.line_field;
+  if (!items && !lines) {
+    ui.notice({"Posicione o cursor sobre a coluna Item ou Linha"});
+    return;
+  }
+  if (!ui.ask({items ? S("Reorganiza os nros dos Bens/dividas após esse Item?"_cp)
+                     : S("Reorganiza os nros das Linhas após esse Item?"_cp)}))
+    return;
+  (void)e.a_.go_to(at);
+  const Decimal start = number_in(e.a_, field);
+  if (items && start.is_zero()) {
+    ui.notice({S("Só é possível reorganizar a partir de um Item diferente de 0"_cp)});
+    return;
+  }
+  const std::vector<std::uint32_t> rows = e.recnos_;
+  Decimal next = start;
+  for (auto it = std::find(rows.begin(), rows.end(), at); it != rows.end(); ++it) {
+    if (*it == at || !e.a_.go_to(*it).ok() || number_in(e.a_, field).is_zero()) continue;
+    next += Decimal(items ? 1 : 10);
+    (void)put(e, *it, {{std::string(field), Value(next)}});
+  }
+  e.load();
+  g.set_row(e.row_of(at));
+}
+
+// Ins on lists 1 and 2: an empty row before the current one; every later
+// record (of any kind, in record order) takes over the one before it.
+void insert_before(Editor& e, Grid& g) {
+  const std::uint32_t at = e.current(g);
+  ConsoleCheckUi ui(e.s_);
+  if (!at || !ui.ask({S("Insere uma linha ANTES desse Item?"_cp)})) return;
+  Area& a = e.a_;
+  const std::size_t order = a.order();
+  (void)a.set_order(0);
+  std::vector<std::pair<std::string, Value>> kind{{"I1_1", Value(std::string(1, e.d_.kind))}};
+  const std::uint32_t last = append(e, kind);
+  if (!last) {
+    (void)a.set_order(order);
+    return;
+  }
+  for (std::uint32_t r = last; r > at; --r) {
+    // Every field of the record before, taken over as it is.
+    if (!a.go_to(r - 1).ok()) break;
+    std::vector<std::pair<std::string, Value>> values;
+    for (const auto& f : a.table().header().fields)
+      if (auto v = a.get(f.name); v.ok()) values.emplace_back(f.name, *v);
+    if (!put(e, r, values)) break;
+  }
+  // The current record emptied but for the contributor and the kind.
+  std::vector<std::pair<std::string, Value>> blank;
+  for (const auto& f : a.table().header().fields)
+    if (f.name != "CPF" && f.name != "I1_1") blank.emplace_back(f.name, blank_of(a, f.name));
+  (void)put(e, at, blank);
+  (void)a.set_order(order);
+  e.load();
+  g.set_row(e.row_of(at));
+}
+
+// The headers that follow the kind of declaration (final estate over departure).
+std::string header_of(Session& s, std::string_view h) {
+  const bool estate = var_text(s, "DECFINAL") == "S", departure = var_text(s, "DECSAIDA") == "S";
+  if (h == "CANOAN") return estate ? " Data Partilha" : "Em 31/12/2011";
+  if (h == "CANOBA") return estate ? " Val. Transf. " : departure ? S("Dt.Não Resid."_cp) : "Em 31/12/2012";
+  if (h == "CDIVBA") return estate ? " Data Partilha" : departure ? S("Dt.Não Resid."_cp) : "Em 31/12/2012";
+  return std::string(h);
 }
 
 }  // namespace
@@ -362,7 +515,7 @@ int edita(Session& s, const ListDecl& d) {
   con.screen().fill(box, ' ', colour);
   con.screen().frame(box, colour);
   std::vector<GridColumn> cols;
-  for (const ListColumn& c : d.columns) cols.emplace_back(std::string(c.header), c.width);
+  for (const ListColumn& c : d.columns) cols.emplace_back(header_of(s, c.header), c.width);
   Grid g(Rect{box.top + 1, box.left + 1, box.bottom - 1, box.right - 1}, cols, e);
   g.set_frozen(d.frozen);
   g.set_append_row(true);
@@ -380,6 +533,22 @@ int edita(Session& s, const ListDecl& d) {
         delete_row(e, g);
         g.set_row(std::min(g.row(), std::max(1, e.rows())));
         return false;
+      case key::Ins:
+        if (!d.line_field.empty()) insert_after(e, g);
+        else if (d.insert_before) insert_before(e, g);
+        return false;
+      default:
+        break;
+    }
+    if (k == key::alt_letter('L') && !d.line_field.empty()) {
+      insert_several(e, g);
+      return false;
+    }
+    if (k == key::alt_letter('R') && !d.line_field.empty()) {
+      renumber(e, g);
+      return false;
+    }
+    switch (k) {
       default:
         break;
     }
@@ -446,6 +615,18 @@ void install_list_screens(Session& s) {
       d = item == 12 ? list_decl(2) : item == 13 ? list_decl(20, 13) : item == 14 ? list_decl(20, 14) : list_decl(1);
     } else if (screen == 4) {
       d = item == 41 || item == 42 || item == 45 ? list_decl(3, item) : list_decl(4);
+    } else if (screen == 5) {
+      // Assets above, debts below: Tab goes from one to the other.
+      const ListDecl* both[] = {list_decl(5), list_decl(6)};
+      int k = key::Tab;
+      for (int i = 0;; i = 1 - i) {
+        k = edita(x, *both[i]);
+        if (k == key::Tab && i == 0) continue;
+        if (k == key::ShiftTab && i == 1) continue;
+        return k;
+      }
+    } else if (screen == 22 || screen == 23) {
+      d = item == 54 ? list_decl(8) : item == 55 ? list_decl(9) : list_decl(screen);
     }
     if (!d) {
       mens(x, 15, not_available_text());

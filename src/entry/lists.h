@@ -33,6 +33,11 @@ struct ListDecl {
   int wrap;           // the column after which Enter continues on the next row (> columns: never)
   int frozen = 0;
   std::vector<ListColumn> columns;
+  // What the list's keys can do, as flags (code tests these, never numbers).
+  std::string_view line_field = "";  // numbered lines: Ins after, Alt+L, Alt+R on it, new rows numbered
+  std::string_view item_field = "";  // numbered items: Alt+R on it
+  bool insert_before = false;        // Ins places an empty row before the current one
+  bool persons = false;              // deleting a row takes the person's income rows and payments
 };
 
 // The list declared for a number and session item (nullptr when none).

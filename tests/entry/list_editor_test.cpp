@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "entry/checks.h"
 #include "platform/core/cp850.h"
 #include "platform/term/keys.h"
@@ -129,6 +131,57 @@ TEST(ListEditor, DeletingRows) {
   EXPECT_EQ(t.column(table::Payments, "I6_6"), (std::vector<std::string>{"2", "2"}));
   EXPECT_EQ(t.column(table::Payments, "I6_3"), (std::vector<std::string>{"1", "40"}));
   EXPECT_TRUE(t.column(table::Incomes, "I1_8").empty());
+}
+
+TEST(ListEditor, NumberedLinesInsertAndRenumber) {
+  Lists t;
+  auto assets = [&](std::initializer_list<std::pair<int, int>> rows) {  // line, item
+    for (auto [line, item] : rows) t.add(table::Assets, {{"I7_0", Value(line)}, {"I7_1", Value(item)}});
+  };
+  assets({{10, 1}, {20, 2}, {30, 3}});
+  // Ins on line 20: 10, 20, 21, 31.
+  t.keys().keys({key::Down, key::Ins, 'S', key::Esc});
+  (void)t.run(5);
+  auto lines = [&] {
+    std::vector<std::string> v = t.column(table::Assets, "I7_0");
+    std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); });
+    return v;
+  };
+  EXPECT_EQ(lines(), (std::vector<std::string>{"10", "20", "21", "31"}));
+  // Alt+L with 3 on line 10: 11, 12, 13; the rows after keep their numbers.
+  t.keys().key(key::alt_letter('L')).text("3").key(key::Esc);
+  (void)t.run(5);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"10", "11", "12", "13", "20", "21", "31"}));
+}
+
+TEST(ListEditor, RenumberingItems) {
+  Lists t;
+  for (auto [line, item] : {std::pair{10, 4}, {20, 7}, {30, 0}, {40, 9}})
+    t.add(table::Assets, {{"I7_0", Value(line)}, {"I7_1", Value(item)}});
+  // Alt+R on item 4: later items 7, 0, 9 become 5, 0, 6.
+  t.keys().keys({key::alt_letter('R'), 'S', key::Esc});
+  (void)t.run(5);
+  EXPECT_EQ(t.column(table::Assets, "I7_1"), (std::vector<std::string>{"4", "5", "0", "6"}));
+  // On item 0: only the message.
+  t.keys().keys({key::Down, key::Down, key::alt_letter('R'), 'S', key::Enter, key::Esc});
+  (void)t.run(5);
+  EXPECT_TRUE(t.told(std::string("Só é possível reorganizar a partir de um Item diferente de 0"_cp)));
+  // On another column: where to stand.
+  t.keys().keys({key::Right, key::alt_letter('R'), key::Enter, key::Esc});
+  (void)t.run(5);
+  EXPECT_TRUE(t.told("Posicione o cursor sobre a coluna Item ou Linha"));
+}
+
+TEST(ListEditor, InsertBeforeMovesEveryLaterRecord) {
+  Lists t;
+  t.add(table::Incomes, {{"I1_1", Value("J")}, {"I1_2", Value("A")}, {"I1_4", Value(Decimal(1))}});
+  t.add(table::Incomes, {{"I1_1", Value("D")}, {"I1_2", Value("DEP")}});
+  t.add(table::Incomes, {{"I1_1", Value("J")}, {"I1_2", Value("B")}, {"I1_4", Value(Decimal(2))}});
+  t.keys().keys({key::Ins, 'S', key::Esc});
+  (void)t.run(1);
+  EXPECT_EQ(t.column(table::Incomes, "I1_2"), (std::vector<std::string>{"", "A", "DEP", "B"}));
+  EXPECT_EQ(t.column(table::Incomes, "I1_1"), (std::vector<std::string>{"J", "J", "D", "J"}));
+  EXPECT_EQ(t.column(table::Incomes, "I1_4"), (std::vector<std::string>{"0.00", "1.00", "0.00", "2.00"}));
 }
 
 TEST(ListEditor, EveryColumnNamesAFieldOfItsTableAndFitsTheScreen) {
