@@ -156,6 +156,35 @@ Birthday birthday_notice(Date birth, Date today) {
   return b;
 }
 
+Decimal employer_share(const Decimal& gps) {
+  return (*Decimal::div(gps * Decimal::of(12, 2), Decimal::of(20, 2), 10)).truncate(2);
+}
+
+void Monthly::from_real() {
+  for (int m = 1; m <= 12; ++m) {
+    const Decimal& r = real[static_cast<std::size_t>(m)];
+    Decimal& out = second[static_cast<std::size_t>(m)];
+    if (gps) out = employer_share(r);
+    else if (rates[static_cast<std::size_t>(m)].sign() > 0)
+      out = Decimal::div(r, rates[static_cast<std::size_t>(m)], 10)->truncate(2);
+  }
+  total();
+}
+
+void Monthly::from_second() {
+  for (int m = 1; m <= 12; ++m)
+    real[static_cast<std::size_t>(m)] = (second[static_cast<std::size_t>(m)] * rates[static_cast<std::size_t>(m)]).truncate(2);
+  total();
+}
+
+void Monthly::total() {
+  real[13] = second[13] = Decimal::of(0, 2);
+  for (int m = 1; m <= 12; ++m) {
+    real[13] += real[static_cast<std::size_t>(m)];
+    second[13] += second[static_cast<std::size_t>(m)];
+  }
+}
+
 Decimal spouse_result(const Decimal& c1, const Decimal& c2, const Decimal& c3, const Decimal& c4, const Decimal& c5) {
   return c1 + c2 + c3 + c5 - c4;
 }

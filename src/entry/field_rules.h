@@ -3,6 +3,7 @@
 // the spouse's total.  The checks (field_checks.cpp) show what they say.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,22 @@ struct Birthday {
   bool attention = false;
 };
 Birthday birthday_notice(Date birth, Date today);
+
+// The monthly-values window: per month the amount in reais and a second
+// amount (dollars at the month's rate, or for a domestic employee's
+// contribution, code 50, the employer's part of the GPS), row 13 the totals.
+// Every conversion is truncated to cents.
+Decimal employer_share(const Decimal& gps);  // GPS / 0.20 x 0.12
+struct Monthly {
+  std::array<Decimal, 14> real{}, second{};  // 1-12 the months, 13 the totals
+  bool gps = false;                           // code 50: the second column is the employer's part
+  std::array<Decimal, 13> rates{};            // reais per dollar, 1-12
+  // After a change in the REAL column: every second amount again.
+  void from_real();
+  // After a change in the second column (never for code 50): every REAL amount again.
+  void from_second();
+  void total();
+};
 
 // SOMA_CONJ: the spouse's result from the five values.
 Decimal spouse_result(const Decimal& c1, const Decimal& c2, const Decimal& c3, const Decimal& c4, const Decimal& c5);

@@ -4,6 +4,7 @@
 
 #include "entry/check_ui.h"
 #include "entry/checks.h"
+#include "entry/field_rules.h"
 #include "entry/lists.h"
 #include "platform/core/cp850.h"
 #include "platform/core/picture.h"
@@ -488,6 +489,139 @@ void insert_before(Editor& e, Grid& g) {
   g.set_row(e.row_of(at));
 }
 
+// The monthly-values window (list 7) of an amount cell.
+class MonthlySource final : public GridSource {
+ public:
+  explicit MonthlySource(rules::Monthly& m) : m_(m) {}
+  int rows() const override { return 13; }
+  Value cell(int row, int col) const override {
+    static const char* const names[] = {"Jan", "Fev", "Mar", "Abr", "Mai", "Jun", "Jul", "Ago", "Set", "Out", "Nov", "Dez"};
+    if (col == 1) return Value(row == 13 ? std::string("Totais") : (row < 10 ? "0" : "") + std::to_string(row) + "-" + names[row - 1]);
+    const Decimal& d = col == 2 ? m_.real[static_cast<std::size_t>(row)] : m_.second[static_cast<std::size_t>(row)];
+    return Value(transform(Value(d), "@Ez 9999,999.99"));
+  }
+
+ private:
+  rules::Monthly& m_;
+};
+
+std::string two(int m) { return (m < 10 ? "0" : "") + std::to_string(m); }
+
+void monthly_values(Editor& e, Grid& list) {
+  Session& s = e.s_;
+  const ListColumn& col = e.d_.columns[static_cast<std::size_t>(list.col() - 1)];
+  if (!col.monthly) return;
+  Area& a = e.a_;
+  e.editing_ = e.current(list);
+  // An income row gets its record before its months are filled.
+  const bool income = e.d_.kind != 0;
+  if (income && !e.editing_) {
+    if (!e.add_record()) return;
+    e.editing_ = e.added_;
+  }
+  const bool payments = col.field == "I6_4";
+  rules::Monthly m;
+  if (s.vars().has("TAB_DOLAR") && s.vars().is_list("TAB_DOLAR"))
+    for (int i = 1; i <= 12 && i <= static_cast<int>(s.vars().list("TAB_DOLAR").size()); ++i)
+      if (s.vars().at("TAB_DOLAR", i).type() == Type::N) m.rates[static_cast<std::size_t>(i)] = s.vars().at("TAB_DOLAR", i).number();
+  Decimal before;
+  if (e.editing_ && a.go_to(e.editing_).ok()) {
+    before = number_in(a, col.field);
+    m.gps = payments && number_in(a, "I6_3") == Decimal(50);
+    if (income || payments)
+      for (int i = 1; i <= 12; ++i) m.real[static_cast<std::size_t>(i)] = number_in(a, std::string(col.field) + two(i));
+  }
+  m.from_real();
+  Console& con = s.part<Console>();
+  const Rect box{5, 10, 21, 42};
+  const SavedArea under = con.screen().save(box);
+  const Attr colour = colour_var(s, "COR_SAY");
+  con.screen().fill(box, ' ', colour);
+  con.screen().frame(box, colour);
+  con.screen().write(box.bottom, box.left + 2, "Alt B=Busca valor", colour);
+  MonthlySource source(m);
+  Grid g(Rect{box.top + 1, box.left + 1, box.bottom - 1, box.right - 1},
+         {GridColumn(S(" Mês "_cp), 6), GridColumn(m.gps ? "   GPS  " : "  REAL  ", 11),
+          GridColumn(m.gps ? " Patronal" : "  DOLAR  ", 11)},
+         source);
+  g.set_frozen(1);
+  g.set_col(2);
+  ConsoleCheckUi ui(s);
+  g.run(con, [&](Grid& grid, int k) {
+    if (k == key::Esc || k == key::Tab || k == key::ShiftTab) return Grid::Action::Stop;
+    const int month = grid.row();
+    if (month > 12 || grid.col() < 2) return Grid::Action::Continue;  // the totals and months are not typed
+    Decimal& cell = grid.col() == 2 ? m.real[static_cast<std::size_t>(month)] : m.second[static_cast<std::size_t>(month)];
+    if (k == key::alt_letter('B')) {
+      // The list cell's value into this month.
+      cell = grid.col() == 2 || m.gps ? before
+                                      : Decimal::div(before, m.rates[static_cast<std::size_t>(month)].sign() > 0
+                                                                 ? m.rates[static_cast<std::size_t>(month)]
+                                                                 : Decimal(1),
+                                                     10)->truncate(2);
+      if (grid.col() == 2) m.from_real();
+      else m.from_second();
+      return Grid::Action::Continue;
+    }
+    if (k != key::Enter && !key::is_printable(k)) return Grid::Action::Continue;
+    Value typed(cell);
+    GetField f;
+    f.name = "CALC_MENS";
+    const Rect r = grid.cell_rect();
+    f.row = r.top;
+    f.col = r.left;
+    f.picture = "@E 9999,999.99";
+    f.shape = NumberShape{10, 2};
+    f.get = [&typed] { return typed; };
+    f.set = [&typed](const Value& v) { typed = v; };
+    std::vector<GetField> fields{f};
+    ReadOptions opts;
+    opts.edit_colour = colour_var(s, "COR_GET");
+    opts.first_key = key::is_printable(k) ? k : 0;
+    const ReadResult rr = read_fields(con, fields, opts);
+    if (rr.last_key == key::Esc || typed.type() != Type::N) return Grid::Action::Continue;
+    cell = typed.number();
+    if (grid.col() == 2) {
+      m.from_real();
+    } else if (m.gps) {
+      ui.notice({"Digite o valor na outra coluna GPS"});
+      m.total();
+    } else {
+      m.from_second();
+    }
+    (void)grid.move(key::Down);
+    return Grid::Action::Continue;
+  });
+  con.screen().restore(under);
+  // Closing: the months into the record, the total into the cell.
+  const Decimal total = m.real[13];
+  if (!e.editing_ && total.sign() > 0) {
+    if (!e.add_record()) return;
+    e.editing_ = e.added_;
+  }
+  if (!e.editing_) return;
+  std::vector<std::pair<std::string, Value>> values;
+  if (income || payments)
+    for (int i = 1; i <= 12; ++i)
+      if (a.field_index(std::string(col.field) + two(i)))
+        values.emplace_back(std::string(col.field) + two(i), Value(m.real[static_cast<std::size_t>(i)]));
+  Decimal cell = total;
+  if (payments) cell = m.gps ? m.second[13] : m.real[13];
+  if (cell.sign() > 0) values.emplace_back(std::string(col.field), Value(cell));
+  (void)put(e, e.editing_, values);
+  if (payments && cell.sign() > 0) {
+    if (cell != before && s.vars().has("JA_CALC")) s.vars().set("JA_CALC", Value(false));
+    // The payment-amount check on the new amount; its result is written.
+    EditorRow row(e);
+    if (!col.check.empty()) {
+      const CheckResult r = run_checks(s, ui, col.check, std::string(col.field), Value(cell), Value(before), row);
+      if (r.kind == CheckResult::Kind::Keep) (void)put(e, e.editing_, {{std::string(col.field), r.value}});
+    }
+  }
+  if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
+    p->calc(s, 7, 0);
+}
+
 // The headers that follow the kind of declaration (final estate over departure).
 std::string header_of(Session& s, std::string_view h) {
   const bool estate = var_text(s, "DECFINAL") == "S", departure = var_text(s, "DECSAIDA") == "S";
@@ -539,6 +673,15 @@ int edita(Session& s, const ListDecl& d) {
         return false;
       default:
         break;
+    }
+    if (k == key::alt_letter('U')) {
+      monthly_values(e, g);
+      if (e.added_) {
+        e.load();
+        g.set_row(e.row_of(e.added_));
+        e.added_ = 0;
+      }
+      return false;
     }
     if (k == key::alt_letter('L') && !d.line_field.empty()) {
       insert_several(e, g);

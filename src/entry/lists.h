@@ -21,6 +21,7 @@ struct ListColumn {
   std::string_view on_entry; // a check run before the cell is read ("" none): refused, the cell is not edited
   bool total = false;        // written, then the totals recomputed
   bool locked = false;       // shown, never edited (with `check` as its message)
+  bool monthly = false;      // Alt+U opens the monthly values (the field + "01".."12" hold them when they exist)
 };
 
 struct ListDecl {

@@ -8,6 +8,7 @@
 #include "platform/core/text.h"
 #include "platform/core/vars.h"
 #include "entry/check_ui.h"
+#include "entry/field_rules.h"
 #include "platform/ui/messages.h"
 #include "store/notices.h"
 #include "store/tables.h"
@@ -102,9 +103,7 @@ NonDeductible non_deductible(int code, const Decimal& typed, const Decimal& paid
   return r;
 }
 
-Decimal employer_share(const Decimal& gps) {
-  return (*Decimal::div(gps * Decimal::of(12, 2), Decimal::of(20, 2), 10)).truncate(2);
-}
+Decimal employer_share(const Decimal& gps) { return rules::employer_share(gps); }
 
 AccumulatedCheck check_accumulated(const IncomeRow& row, bool strict) {
   AccumulatedCheck r;

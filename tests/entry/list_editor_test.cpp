@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "entry/checks.h"
+#include "entry/field_rules.h"
 #include "platform/core/cp850.h"
 #include "platform/term/keys.h"
 #include "shell/declaration.h"
@@ -29,6 +30,9 @@ struct Lists : test::ProgramRun {
     EXPECT_EQ(start_up(s(), ""), std::nullopt) << log_text();
     declare_declaration_variables(s());
     register_entry_checks(s());
+    // The computation's checks are not in this layer: stand-ins that accept.
+    for (const char* n : {"FDOAPAG", "FCONFNDEDU", "LIMIT3", "LIMIT2", "CALC_RAA", "RAA_OPCAO"})
+      checks(s()).add(n, [](FieldContext&) { return CheckResult::accept(); });
     s().part<DeclarationParts>().calc = [this](Session&, int, int) { ++computed; };
     vars().set("CPF", Value(kCpf));
     EXPECT_TRUE(copy_out(s(), kCpf, "S").ok());
@@ -182,6 +186,35 @@ TEST(ListEditor, InsertBeforeMovesEveryLaterRecord) {
   EXPECT_EQ(t.column(table::Incomes, "I1_2"), (std::vector<std::string>{"", "A", "DEP", "B"}));
   EXPECT_EQ(t.column(table::Incomes, "I1_1"), (std::vector<std::string>{"J", "J", "D", "J"}));
   EXPECT_EQ(t.column(table::Incomes, "I1_4"), (std::vector<std::string>{"0.00", "1.00", "0.00", "2.00"}));
+}
+
+TEST(ListEditor, MonthlyValuesInReaisDollarsAndGps) {
+  Lists t;
+  t.add(table::Incomes, {{"I1_1", Value("J")}, {"I1_2", Value("ACME")}});
+  // US$ 100.00 in January is R$ 179.10; R$ 100.00 in February is US$ 58.20.
+  t.keys().keys({key::Right, key::alt_letter('U'), key::Right}).text("100").key(key::Enter);
+  t.keys().key(key::Left).text("100").key(key::Enter).key(key::Esc).key(key::Esc);
+  (void)t.run(1);
+  EXPECT_EQ(t.column(table::Incomes, "I1_401"), (std::vector<std::string>{"179.10"}));
+  EXPECT_EQ(t.column(table::Incomes, "I1_402"), (std::vector<std::string>{"100.00"}));
+  EXPECT_EQ(t.column(table::Incomes, "I1_4"), (std::vector<std::string>{"279.10"}));
+  rules::Monthly m;
+  m.rates[2] = Decimal::of(1718, 3);
+  m.real[2] = Decimal(100);
+  m.from_real();
+  EXPECT_EQ(m.second[2].to_string(), "58.20");
+  // A domestic employee's GPS of 1,000.00: the employer's part 600.00 is the amount.
+  t.add(table::Payments, {{"I6_3", Value(50)}, {"I6_1", Value("EMPREGADA")}});
+  t.keys().keys({key::CtrlEnd, key::Left, key::Left, key::alt_letter('U')}).text("1000").key(key::Enter);
+  t.keys().key(key::Esc).key(key::Esc);
+  (void)t.run(4);
+  EXPECT_EQ(t.column(table::Payments, "I6_401"), (std::vector<std::string>{"1000.00"}));
+  EXPECT_EQ(t.column(table::Payments, "I6_4"), (std::vector<std::string>{"600.00"}));
+  // The monthly window on the empty row of an income list adds its record first.
+  t.keys().keys({key::Down, key::Right, key::alt_letter('U')}).text("50").key(key::Enter).key(key::Esc).key(key::Esc);
+  (void)t.run(1);
+  EXPECT_EQ(t.column(table::Incomes, "I1_4"), (std::vector<std::string>{"279.10", "50.00"}));
+  EXPECT_EQ(t.column(table::Incomes, "I1_1"), (std::vector<std::string>{"J", "J"}));
 }
 
 TEST(ListEditor, EveryColumnNamesAFieldOfItsTableAndFitsTheScreen) {
