@@ -16,6 +16,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_field.h"
 #include "platform/ui/ui_grid.h"
+#include "platform/ui/ui_hotkeys.h"
 #include "shell/declaration.h"
 #include "shell/identifiers.h"
 #include "shell/program.h"
@@ -622,6 +623,36 @@ void monthly_values(Editor& e, Grid& list) {
     p->calc(s, 7, 0);
 }
 
+// A value that did not come from typing (a paste, the calculator) goes into
+// the current cell as a typed one would: the cell's on-entry step and check
+// decide, and a refusal writes nothing.
+void store_in_cell(Editor& e, Grid& g, Value v) {
+  Session& s = e.s_;
+  const ListColumn& col = e.d_.columns[static_cast<std::size_t>(g.col() - 1)];
+  if (col.locked) return;
+  ConsoleCheckUi ui(s);
+  e.editing_ = e.current(g);
+  EditorRow row(e);
+  const Value before = e.editing_ ? row.get(col.field) : blank_of(e.a_, col.field);
+  if (!col.on_entry.empty()) {
+    FieldContext c(s, ui, std::string(col.field), before, before, &row);
+    if (!checks(s).run(col.on_entry, c).accepted()) return;
+  }
+  if (!col.check.empty()) {
+    const CheckResult r = run_checks(s, ui, col.check, std::string(col.field), v, before, row);
+    if (!r.accepted()) return;
+    if (r.kind == CheckResult::Kind::Keep) v = r.value;
+  }
+  if (!e.editing_) {
+    if (!e.add_record()) return;
+    e.editing_ = e.added_;
+  }
+  if (!e.write(e.editing_, col.field, v)) return;
+  if (col.total)
+    if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
+      p->calc(s, 7, 0);
+}
+
 // The headers that follow the kind of declaration (final estate over departure).
 std::string header_of(Session& s, std::string_view h) {
   const bool estate = var_text(s, "DECFINAL") == "S", departure = var_text(s, "DECSAIDA") == "S";
@@ -656,6 +687,7 @@ int edita(Session& s, const ListDecl& d) {
   if (d.frozen && static_cast<int>(d.columns.size()) > d.frozen) g.set_col(d.frozen + 1);
   if (e.rows() == 0) g.set_row(1);  // an empty table starts on the empty row
   int left_with = key::Esc;
+  std::optional<Value> clipboard;
   auto act = [&](int k) -> bool {  // true: the list ends
     switch (k) {
       case key::Esc:
@@ -680,6 +712,62 @@ int edita(Session& s, const ListDecl& d) {
         e.load();
         g.set_row(e.row_of(e.added_));
         e.added_ = 0;
+      }
+      return false;
+    }
+    const ListColumn& col = d.columns[static_cast<std::size_t>(g.col() - 1)];
+    if (k == key::alt_letter('M')) {  // the cell's value into the clipboard
+      const std::uint32_t at = e.current(g);
+      if (at && a->go_to(at).ok())
+        if (auto v = a->get(col.field); v.ok()) clipboard = *v;
+      return false;
+    }
+    if (k == key::alt_letter('C')) {  // the clipboard into the cell, when of the field's type
+      const Value blank = blank_of(*a, col.field);
+      if (clipboard && (clipboard->type() == blank.type() || (clipboard->is_text() && blank.is_text())))
+        store_in_cell(e, g, *clipboard);
+      if (e.added_) {
+        e.load();
+        g.set_row(e.row_of(e.added_));
+        e.added_ = 0;
+      }
+      return false;
+    }
+    if (k == key::alt_letter('Z') || k == key::alt_letter('X')) {  // the assets or debts over the whole screen
+      s.vars().set("TECLAMUDA", Value(true));
+      s.vars().set("NT", Value(k == key::alt_letter('Z') ? 22 : 23));
+      if (s.vars().has("OPCIR_1")) s.vars().set("OPCIR_1", Value(k == key::alt_letter('Z') ? 54 : 55));
+      left_with = k;
+      return true;
+    }
+    // The session's own keys (save, the clock, the index, the calculator).
+    if (const HotKeys::Handler* h = s.part<HotKeys>().find(k)) {
+      const std::uint32_t at = e.current(g);
+      std::optional<Value> value;
+      if (at && a->go_to(at).ok())
+        if (auto v = a->get(col.field); v.ok()) value = *v;
+      HotKeyContext c{con, k, std::string(col.field), value, std::nullopt, false};
+      (*h)(c);
+      if (c.put) {
+        // The calculator: a number as it is; into a text, after its text.
+        Value put = *c.put;
+        const Value blank = blank_of(*a, col.field);
+        if (blank.is_text() && put.type() == Type::N) {
+          std::string t = trim(value && value->is_text() ? value->text() : std::string()) + " " +
+                          trim(transform(put, "@EZ 9,999,999,999.99"));
+          t.resize(blank.text().size(), ' ');
+          put = Value(t);
+        }
+        if (put.type() == blank.type() || (put.is_text() && blank.is_text())) store_in_cell(e, g, put);
+        if (e.added_) {
+          e.load();
+          g.set_row(e.row_of(e.added_));
+          e.added_ = 0;
+        }
+      }
+      if (c.end_read) {
+        left_with = k;
+        return true;
       }
       return false;
     }

@@ -9,6 +9,7 @@
 #include "entry/field_rules.h"
 #include "platform/core/cp850.h"
 #include "platform/term/keys.h"
+#include "platform/ui/ui_hotkeys.h"
 #include "shell/declaration.h"
 #include "shell/program.h"
 #include "shell/session_vars.h"
@@ -215,6 +216,23 @@ TEST(ListEditor, MonthlyValuesInReaisDollarsAndGps) {
   (void)t.run(1);
   EXPECT_EQ(t.column(table::Incomes, "I1_4"), (std::vector<std::string>{"279.10", "50.00"}));
   EXPECT_EQ(t.column(table::Incomes, "I1_1"), (std::vector<std::string>{"J", "J"}));
+}
+
+TEST(ListEditor, PasteAndCalculatorPassTheCellsCheck) {
+  Lists t;
+  t.add(table::Dependents, {{"NRODEPEN", Value(1)}, {"CODIDEPEN", Value(21)}, {"CPFDEPEN", Value("11144477736")}});
+  t.add(table::Dependents, {{"NRODEPEN", Value(2)}, {"CODIDEPEN", Value(21)}});
+  // A wrong CPF copied and pasted is refused like a typed one: nothing written.
+  t.keys().keys({key::CtrlEnd, key::alt_letter('M'), key::Down, key::alt_letter('C'), key::Enter, key::Esc});
+  (void)t.run(3, 41);
+  EXPECT_EQ(t.column(table::Dependents, "CPFDEPEN"), (std::vector<std::string>{"11144477736", ""}));
+  // The calculator's result goes into an amount, on the empty row too.
+  auto scope = t.s().part<HotKeys>().push("test");
+  scope.bind(key::alt_letter('S'), [](HotKeyContext& c) { c.put = Value(Decimal(500)); });
+  t.keys().keys({key::Right, key::alt_letter('S'), key::Esc});
+  (void)t.run(1);
+  EXPECT_EQ(t.column(table::Incomes, "I1_4"), (std::vector<std::string>{"500.00"}));
+  EXPECT_EQ(t.column(table::Incomes, "I1_1"), (std::vector<std::string>{"J"}));
 }
 
 TEST(ListEditor, EveryColumnNamesAFieldOfItsTableAndFitsTheScreen) {
