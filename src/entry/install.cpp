@@ -14,3 +14,11 @@ void register_entry() {
 }
 
 }  // namespace kx::entry
+
+namespace kx::entry {
+
+std::vector<Command> commands() {
+  return {{"lists", "prints and checks the catalogue of record lists", kListsUsage, lists_command}};
+}
+
+}  // namespace kx::entry

@@ -5,8 +5,12 @@
 // check its column names in the checks' registry.
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "shell/cli.h"
 
 namespace kx {
 
@@ -55,5 +59,13 @@ int edita(Session& s, const ListDecl& list);
 // Installs DeclarationParts::screen (screens without a list say they are
 // not available yet).
 void install_list_screens(Session& s);
+
+// The faults of the catalogue: a column naming a field its table lacks or a
+// check the session's registry does not know, a window or column that does
+// not fit (none: empty).
+std::vector<std::string> lint_lists(Session& s);
+
+extern const char* const kListsUsage;
+int lists_command(CommandIo& io, std::span<const std::string> args);
 
 }  // namespace kx
