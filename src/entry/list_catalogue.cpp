@@ -147,6 +147,7 @@ std::vector<ListDecl> build() {
     v.push_back({20, 14, incomes, 'A', 0, 0, 1, 0, 16, 78, 12, 0, cols});
   }
   for (ListDecl& d : v) {
+    d.counts_time = d.number <= 20;
     for (ListColumn& c : d.columns) {
       const bool income = (d.number == 1 || d.number == 2) && (c.field == "I1_4" || c.field == "I1_6" || c.field == "I1_5");
       const bool values = c.field == "I6_4" || c.field == "I7_3" || c.field == "I7_4" || c.field == "I8_3" ||

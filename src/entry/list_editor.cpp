@@ -794,7 +794,33 @@ int edita(Session& s, const ListDecl& d) {
       }
     return false;
   };
+  // While no key is pressed (lists up to 20): the minutes since the last key;
+  // past TEMP_DES the time spent stops counting, until the next key.
+  const auto now = [&s] {
+    return std::int64_t{s.clock().today().day_number()} * 86400 + s.clock().now().seconds;
+  };
+  std::int64_t last_key = now();
+  std::int64_t minutes_seen = 0;
+  bool paused = false;
+  Grid::Idle idle;
+  if (d.counts_time)
+    idle.tick = [&] {
+      const std::int64_t minutes = (now() - last_key) / 60;
+      const bool counting = s.vars().has("SEMHORA") && !s.vars().get("SEMHORA").logical() &&
+                            var_int(s, "OPCAO_1") == 11 && s.vars().has("INI_DECLA");
+      if (!counting || paused || minutes <= minutes_seen) return;
+      minutes_seen = minutes;
+      time_spent(s);  // banked up to now
+      if (minutes > var_int(s, "TEMP_DES")) paused = true;
+    };
+  auto on_key = [&] {
+    if (paused && s.vars().has("INI_DECLA")) s.vars().set("INI_DECLA", Value(now()));  // counting again from now
+    paused = false;
+    minutes_seen = 0;
+    last_key = now();
+  };
   g.run(con, [&](Grid& grid, int k) {
+    on_key();
     int next = k;
     while (next != 0) {
       const int kk = next;
@@ -827,7 +853,7 @@ int edita(Session& s, const ListDecl& d) {
       if (act(kk)) return Grid::Action::Stop;
     }
     return Grid::Action::Continue;
-  });
+  }, idle);
   con.screen().restore(under);
   s.vars().set("ULTTECLA", Value(left_with));
   // Leaving an income list totals the income again.

@@ -43,6 +43,7 @@ struct ListDecl {
   std::string_view item_field = "";  // numbered items: Alt+R on it
   bool insert_before = false;        // Ins places an empty row before the current one
   bool persons = false;              // deleting a row takes the person's income rows and payments
+  bool counts_time = false;          // while no key is pressed the time spent is kept (and paused when idle)
 };
 
 // The list declared for a number and session item (nullptr when none).

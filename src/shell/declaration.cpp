@@ -1212,6 +1212,8 @@ bool salva_parc(Session& s, int n) {
   return st.ok();
 }
 
+void time_spent(Session& s) { vetempo(s); }
+
 std::vector<std::string> clear_spouse_values(Session& s) {
   Vars& v = vars(s);
   std::vector<std::string> changed;

@@ -57,6 +57,9 @@ void complete_interrupted_save(Session& s);
 // False, with the notice, when it could not be written.
 bool salva_parc(Session& s, int n);
 
+// VETEMPO: the time spent so far banked into TEM_USO (INI_DECLA now).
+void time_spent(Session& s);
+
 // The spouse's values cleared: the five values, their result I9_2, I9_3
 // and I13_43 to 0, I9_4 (fetch them) "N".  Returns the variables changed.
 std::vector<std::string> clear_spouse_values(Session& s);

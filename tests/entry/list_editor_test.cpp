@@ -235,6 +235,25 @@ TEST(ListEditor, PasteAndCalculatorPassTheCellsCheck) {
   EXPECT_EQ(t.column(table::Incomes, "I1_1"), (std::vector<std::string>{"J"}));
 }
 
+TEST(ListEditor, IdleMinutesCountUntilTheToleranceThenPause) {
+  Lists t;
+  Vars& v = t.vars();
+  const std::int64_t start = std::int64_t{t.clock.today().day_number()} * 86400 + t.clock.now().seconds;
+  v.set("SEMHORA", Value(false));
+  v.set("OPCAO_1", Value(11));
+  v.set("INI_DECLA", Value(start));
+  v.set("TEM_USO", Value(0));
+  if (v.has("TEMP_DES")) v.set("TEMP_DES", Value(2));
+  else v.declare("TEMP_DES", Value(2));
+  for (int i = 0; i < 5; ++i) t.keys().pause([&] { t.clock.advance(60); });
+  t.keys().key(key::Esc);
+  (void)t.run(1);
+  // Minutes 1, 2 and 3 are banked; past the tolerance of 2 the clock stops
+  // until the next key, from which it counts again.
+  EXPECT_EQ(v.n("TEM_USO"), Decimal(180));
+  EXPECT_EQ(v.n("INI_DECLA"), Decimal(start + 300));
+}
+
 TEST(ListEditor, EveryColumnNamesAFieldOfItsTableAndFitsTheScreen) {
   Lists t;
   for (const ListDecl& d : list_catalogue()) {

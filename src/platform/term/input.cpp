@@ -24,8 +24,9 @@ ScriptedKeys& ScriptedKeys::click(int row, int col) {
   return *this;
 }
 
-ScriptedKeys& ScriptedKeys::pause() {
+ScriptedKeys& ScriptedKeys::pause(std::function<void()> meanwhile) {
   queue_.push_back(std::nullopt);
+  meanwhile_.push_back(std::move(meanwhile));
   return *this;
 }
 
@@ -40,6 +41,9 @@ std::optional<InputEvent> ScriptedKeys::next(std::optional<Millis> timeout) {
   auto e = queue_.front();
   queue_.pop_front();
   if (!e) {
+    auto then = std::move(meanwhile_.front());
+    meanwhile_.pop_front();
+    if (then) then();
     if (timeout) return std::nullopt;
     return next(timeout);  // a pause means nothing to an untimed wait
   }

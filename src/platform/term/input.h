@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
@@ -53,8 +54,9 @@ class ScriptedKeys final : public KeyInput {
   // Each byte of a CP850 text as one key.
   ScriptedKeys& text(std::string_view cp850);
   ScriptedKeys& click(int row, int col);
-  // One timed wait that passes without a key (an idle moment).
-  ScriptedKeys& pause();
+  // One timed wait that passes without a key (an idle moment); `meanwhile`,
+  // when given, runs as it passes (a test's clock moving on).
+  ScriptedKeys& pause(std::function<void()> meanwhile = {});
 
   std::optional<InputEvent> next(std::optional<Millis> timeout) override;
   // The keys of a script are what the user types after the screen shows,
@@ -68,6 +70,7 @@ class ScriptedKeys final : public KeyInput {
 
  private:
   std::deque<std::optional<InputEvent>> queue_;  // nothing = a pause
+  std::deque<std::function<void()>> meanwhile_;  // one per pause, in order
   std::size_t used_ = 0;
   int idle_waits_ = 0;
   int flushes_ = 0;
