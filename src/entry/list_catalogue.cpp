@@ -3,6 +3,7 @@
 #include "entry/lists.h"
 
 #include "platform/core/cp850.h"
+#include "platform/term/keys.h"
 #include "store/tables.h"
 
 namespace kx {
@@ -146,8 +147,40 @@ std::vector<ListDecl> build() {
     cols[4].header = "Imposto Fonte";
     v.push_back({20, 14, incomes, 'A', 0, 0, 1, 0, 16, 78, 12, 0, cols});
   }
+  // The remembered rows: income sources (46), payees (30), descriptions of assets and debts (31).
+  v.push_back({46, 0, table::IncomeSources, 0, 0, 0, 3, 2, 14, 77, 2, 0,
+               {{"Nome da fonte pagadora", "NOME", 50, "@S50", "", ""},
+                {"CPF/CNPJ", "CGCCPF", 18, "@S18", kSource, ""}}});
+  v.push_back({30, 0, table::Payees, 0, 0, 0, 3, 2, 14, 77, 3, 0,
+               {{"Descrição"_cp, "NOME", 50, "@S50", "", ""},
+                {"CPF/CNPJ", "CGCCPF", 18, "@S18", "POEPONTO(2);CPFCGC", ""},
+                {"Cod.", "CODIGO", 4, "@Z 99", "TES_COD(30)", ""}}});
+  v.push_back({31, 0, table::AssetDescriptions, 0, 0, 0, 3, 4, 14, 66, 2, 0,
+               {{"Descrição"_cp, "DESCRICAO", 55, "@S55", "", ""}, {"Cod.", "CODIGO", 4, "@Z 999", "", ""}}});
   for (ListDecl& d : v) {
     d.counts_time = d.number <= 20;
+    d.takes = d.number == 30 || d.number == 31 || d.number == 46;
+    if (d.number == 1 || d.number == 2) {
+      d.remember_table = table::IncomeSources;
+      d.remember = {{"NOME", "I1_2"}, {"CGCCPF", "I1_3"}};
+      d.aux_list = 46;
+      d.aux_key = key::alt_f(1);
+    } else if (d.number == 4) {
+      d.remember_table = table::Payees;
+      d.remember = {{"NOME", "I6_1"}, {"CGCCPF", "I6_2"}, {"CODIGO", "I6_3"}};
+      d.aux_list = 30;
+      d.aux_key = key::alt_f(4);
+    } else if (d.number == 5 || d.number == 8 || d.number == 22) {
+      d.remember_table = table::AssetDescriptions;
+      d.remember = {{"DESCRICAO", "I7_2"}, {"CODIGO", "I7_5"}};
+      d.aux_list = 31;
+      d.aux_key = key::alt_f(5);
+    } else if (d.number == 6 || d.number == 9 || d.number == 23) {
+      d.remember_table = table::AssetDescriptions;
+      d.remember = {{"DESCRICAO", "I8_2"}, {"CODIGO", "I8_5"}};
+      d.aux_list = 31;
+      d.aux_key = key::alt_f(5);
+    }
     for (ListColumn& c : d.columns) {
       const bool income = (d.number == 1 || d.number == 2) && (c.field == "I1_4" || c.field == "I1_6" || c.field == "I1_5");
       const bool values = c.field == "I6_4" || c.field == "I7_3" || c.field == "I7_4" || c.field == "I8_3" ||

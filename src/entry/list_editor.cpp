@@ -22,6 +22,7 @@
 #include "shell/program.h"
 #include "store/lock_waits.h"
 #include "store/notices.h"
+#include "store/opening.h"
 #include "store/tables.h"
 #include "store/xbase/area.h"
 #include "store/xbase/dbf_format.h"
@@ -653,6 +654,32 @@ void store_in_cell(Editor& e, Grid& g, Value v) {
       p->calc(s, 7, 0);
 }
 
+// Ctrl+Enter: the row kept in the shared table of remembered rows, unless
+// one with the same first value (its key, at the stored width) is there.
+void remember_row(Editor& e, std::uint32_t at) {
+  Session& s = e.s_;
+  const ListDecl& d = e.d_;
+  if (!e.a_.go_to(at).ok()) return;
+  std::vector<std::pair<std::string, Value>> values;
+  for (const auto& [theirs, ours] : d.remember)
+    if (auto v = e.a_.get(ours); v.ok()) values.emplace_back(std::string(theirs), *v);
+  if (values.empty()) return;
+  WorkAreas& wa = s.part<WorkAreas>();
+  if (!wa.area(d.remember_table) && !abertura(s, d.remember_table).ok()) return;
+  Area* aux = wa.area(d.remember_table);
+  if (!aux) return;
+  const std::string key = rtrim(values[0].second.is_text() ? values[0].second.text() : std::string());
+  if (key.empty()) return;
+  for (Status st = aux->go_top(); st.ok() && !aux->eof(); st = aux->skip()) {
+    auto v = aux->get(values[0].first);
+    if (v.ok() && v->is_text() && rtrim(v->text()) == key.substr(0, v->text().size())) return;
+  }
+  if (!add_rec_in(s, aux, 2)) return;
+  Status st = aux->replace(values);
+  (void)aux->unlock();
+  if (!st.ok()) (void)report_status(s, st);
+}
+
 // The headers that follow the kind of declaration (final estate over departure).
 std::string header_of(Session& s, std::string_view h) {
   const bool estate = var_text(s, "DECFINAL") == "S", departure = var_text(s, "DECSAIDA") == "S";
@@ -664,8 +691,13 @@ std::string header_of(Session& s, std::string_view h) {
 
 }  // namespace
 
-int edita(Session& s, const ListDecl& d) {
+int edita(Session& s, const ListDecl& d) { return edita(s, d, {}); }
+
+int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take) {
   Area* a = s.part<WorkAreas>().area(d.table);
+  // The shared tables of remembered rows are opened by their number.
+  if (!a && d.table > table::work_copy(table::LastDeclaration) && abertura(s, d.table).ok())
+    a = s.part<WorkAreas>().area(d.table);
   if (!a) {
     mens(s, 15, not_available_text());
     return key::Esc;
@@ -716,6 +748,45 @@ int edita(Session& s, const ListDecl& d) {
       return false;
     }
     const ListColumn& col = d.columns[static_cast<std::size_t>(g.col() - 1)];
+    if (k == key::CtrlEnter) {
+      const std::uint32_t at = e.current(g);
+      if (d.takes && take) {  // the chosen row goes into the list that opened this one
+        if (at && a->go_to(at).ok()) {
+          take(*a);
+          left_with = k;
+          return true;
+        }
+        return false;
+      }
+      if (d.remember_table && at) remember_row(e, at);
+      return false;
+    }
+    if (d.aux_list && k == d.aux_key) {
+      // The remembered rows; the one taken becomes a new row here.
+      const std::uint32_t at = e.current(g);
+      const ListDecl* aux = list_decl(d.aux_list);
+      if (!aux) return false;
+      std::uint32_t added = 0;
+      (void)edita(s, *aux, [&](Area& from) {
+        std::vector<std::pair<std::string, Value>> values;
+        for (const auto& [theirs, ours] : d.remember)
+          if (auto v = from.get(theirs); v.ok()) values.emplace_back(std::string(ours), *v);
+        if (!d.line_field.empty()) {
+          Decimal line;
+          if (at && a->go_to(at).ok()) line = number_in(*a, d.line_field);
+          values.emplace_back(std::string(d.line_field), Value(line + Decimal(1)));
+        }
+        if (!e.add_record()) return;
+        added = e.added_;
+        (void)put(e, added, values);
+      });
+      e.load();
+      if (added) g.set_row(e.row_of(added));
+      e.added_ = 0;
+      if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
+        p->calc(s, 7, 0);
+      return false;
+    }
     if (k == key::alt_letter('M')) {  // the cell's value into the clipboard
       const std::uint32_t at = e.current(g);
       if (at && a->go_to(at).ok())

@@ -5,6 +5,7 @@
 // check its column names in the checks' registry.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 namespace kx {
 
+class Area;
 class Session;
 
 struct ListColumn {
@@ -44,6 +46,13 @@ struct ListDecl {
   bool insert_before = false;        // Ins places an empty row before the current one
   bool persons = false;              // deleting a row takes the person's income rows and payments
   bool counts_time = false;          // while no key is pressed the time spent is kept (and paused when idle)
+  // Remembering: Ctrl+Enter keeps the row in a shared table (52, 53, 74)
+  // unless its first pair's value is there; the pairs are (its field, ours).
+  int remember_table = 0;
+  std::vector<std::pair<std::string_view, std::string_view>> remember{};
+  int aux_list = 0;  // the list of remembered rows `aux_key` opens
+  int aux_key = 0;
+  bool takes = false;  // a list of remembered rows: Ctrl+Enter takes the row into the list that opened it
 };
 
 // The list declared for a number and session item (nullptr when none).
@@ -54,6 +63,9 @@ const std::vector<ListDecl>& list_catalogue();
 // (ULTTECLA: Esc, Tab, Shift+Tab, or the function key of a screen change,
 // with TECLAMUDA and NT set).
 int edita(Session& s, const ListDecl& list);
+// A list of remembered rows opened from `caller`: Ctrl+Enter calls `take`
+// with the area standing on the chosen row, and the list ends.
+int edita(Session& s, const ListDecl& list, const std::function<void(Area&)>& take);
 
 // The screens the declaration session shows, as far as they are lists:
 // the session menu item in OPCIR_1 chooses the list of the screen.

@@ -21,7 +21,7 @@ std::vector<std::string> lint_lists(Session& s) {
     faults.push_back("list " + std::to_string(d.number) + (d.item ? "/" + std::to_string(d.item) : "") + ": " + what);
   };
   for (const ListDecl& d : list_catalogue()) {
-    const TableDecl* t = table_decl(d.table - 20);
+    const TableDecl* t = table_decl(d.table > table::work_copy(table::LastDeclaration) ? d.table : d.table - 20);
     if (!t) {
       fault(d, "no table " + std::to_string(d.table));
       continue;

@@ -254,18 +254,24 @@ TEST(ListEditor, IdleMinutesCountUntilTheToleranceThenPause) {
   EXPECT_EQ(v.n("INI_DECLA"), Decimal(start + 300));
 }
 
-TEST(ListEditor, EveryColumnNamesAFieldOfItsTableAndFitsTheScreen) {
+TEST(ListEditor, RememberedRowsAreKeptOnceAndTakenBack) {
   Lists t;
-  for (const ListDecl& d : list_catalogue()) {
-    Area* a = t.s().part<WorkAreas>().area(d.table);
-    ASSERT_NE(a, nullptr) << d.number;
-    for (const ListColumn& c : d.columns) {
-      EXPECT_TRUE(a->field_index(c.field)) << d.number << " " << c.field;
-      EXPECT_LE(c.width, d.right - d.left - 2) << d.number << " " << c.field;
-    }
-    EXPECT_LE(d.right, 79) << d.number;
-    EXPECT_LE(d.bottom, 24) << d.number;
-  }
+  t.add(table::Payments, {{"I6_1", Value("CLINICA EXEMPLO")}, {"I6_2", Value("111.444.777-35")}, {"I6_3", Value(10)}});
+  // Ctrl+Enter twice keeps the payee once; Alt+F4 lists it; Ctrl+Enter takes it.
+  t.keys().keys({key::CtrlEnter, key::CtrlEnter, key::alt_f(4), key::CtrlEnter, key::Esc});
+  (void)t.run(4);
+  Area& payees = *t.s().part<WorkAreas>().area(table::Payees);
+  EXPECT_EQ(payees.reccount(), 1u);
+  EXPECT_EQ(t.column(table::Payments, "I6_1"), (std::vector<std::string>{"CLINICA EXEMPLO", "CLINICA EXEMPLO"}));
+  EXPECT_EQ(t.column(table::Payments, "I6_3"), (std::vector<std::string>{"10", "10"}));
+  EXPECT_EQ(t.column(table::Payments, "CPF"), (std::vector<std::string>{kCpf, kCpf}));
+}
+
+TEST(ListEditor, TheCatalogueIsSound) {
+  Lists t;
+  EXPECT_EQ(lint_lists(t.s()), std::vector<std::string>{});
+  // The lists of remembered rows are declared.
+  EXPECT_TRUE(list_decl(46) && list_decl(30) && list_decl(31));
 }
 
 }  // namespace
