@@ -16,6 +16,7 @@
 #include "shell/declaration.h"
 #include "shell/identifiers.h"
 #include "store/declaration_copy.h"
+#include "store/folders.h"
 #include "store/notices.h"
 #include "store/opening.h"
 #include "store/tables.h"
@@ -751,6 +752,27 @@ void register_entry_checks(Session& s) {
     if (!v.message.empty()) c.ui.notice(v.message);
     if (!v.accepted) return CheckResult::refuse();
     return CheckResult::keep(Value(shown));
+  });
+  // The folder list: "S" makes the row the folder in hand.
+  k.add("SELEC_PASTA", [](FieldContext& c) {
+    const std::string a = letter(c.value);
+    if (a.empty() || a == "N") return CheckResult::accept();
+    if (a != "S") {
+      c.ui.notice({S("Digite (S)im ou (N)ão "_cp)});
+      return CheckResult::refuse();
+    }
+    if (!c.row) return CheckResult::accept();
+    if (c.row->is_new()) c.row->set("SELEC", Value("S"));  // the row first, then its selection
+    (void)c.row->get("SELEC");                             // the list's table stands on the row
+    return trocasim(c.s, 1) ? CheckResult::keep(Value("S")) : CheckResult::refuse();
+  });
+  k.add("DIRETOR_PASTA", [](FieldContext& c) {
+    const std::string folder = trim(text_of(c.value));
+    if (folder.empty()) {
+      c.ui.notice({S("É necessário preencher o nome do diretório"_cp)});
+      return CheckResult::refuse();
+    }
+    return CheckResult::of(cri_ndir(c.s, folder, " KORVEX"));
   });
   // Checks and steps of subsystems still to come: they keep the value.
   for (const char* name : {"VEJA_IMOV", "ANEXHER", "F_TROCA"}) k.add_pending(name, "record lists");

@@ -10,6 +10,7 @@ void register_entry() {
   subsystems().installers.push_back([](Session& s) {
     register_entry_checks(s);
     install_list_screens(s);
+    register_list_actions(s);
   });
 }
 

@@ -157,8 +157,13 @@ std::vector<ListDecl> build() {
                 {"Cod.", "CODIGO", 4, "@Z 99", "TES_COD(30)", ""}}});
   v.push_back({31, 0, table::AssetDescriptions, 0, 0, 0, 3, 4, 14, 66, 2, 0,
                {{"Descrição"_cp, "DESCRICAO", 55, "@S55", "", ""}, {"Cod.", "CODIGO", 4, "@Z 999", "", ""}}});
+  // The folder list of the terminal (main menu item 15): paths kept as typed.
+  v.push_back({40, 0, table::FolderList, 0, 0, 0, 6, 10, 20, 68, 2, 0,
+               {{"Sel", "SELEC", 3, "@!", "SELEC_PASTA", ""},
+                {"Drive e diretório"_cp, "DIRETOR", 52, "@S80", "DIRETOR_PASTA", ""}}});
   for (ListDecl& d : v) {
     d.counts_time = d.number <= 20;
+    d.screen_keys = d.number < 40;
     d.takes = d.number == 30 || d.number == 31 || d.number == 46;
     if (d.number == 1 || d.number == 2) {
       d.remember_table = table::IncomeSources;

@@ -19,6 +19,8 @@
 #include "platform/ui/ui_hotkeys.h"
 #include "shell/declaration.h"
 #include "shell/identifiers.h"
+#include "shell/main_menu.h"
+#include "shell/menu_registry.h"
 #include "shell/program.h"
 #include "store/lock_waits.h"
 #include "store/notices.h"
@@ -720,6 +722,8 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
   if (e.rows() == 0) g.set_row(1);  // an empty table starts on the empty row
   int left_with = key::Esc;
   std::optional<Value> clipboard;
+  // Screen keys act only in the declaration's lists while a declaration is open for entry.
+  const bool in_declaration = d.screen_keys && s.vars().has("I13_01") && var_int(s, "OPCAO_1") == 11;
   auto act = [&](int k) -> bool {  // true: the list ends
     switch (k) {
       case key::Esc:
@@ -804,7 +808,7 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
       }
       return false;
     }
-    if (k == key::alt_letter('Z') || k == key::alt_letter('X')) {  // the assets or debts over the whole screen
+    if ((k == key::alt_letter('Z') || k == key::alt_letter('X')) && in_declaration) {  // assets or debts, whole screen
       s.vars().set("TECLAMUDA", Value(true));
       s.vars().set("NT", Value(k == key::alt_letter('Z') ? 22 : 23));
       if (s.vars().has("OPCIR_1")) s.vars().set("OPCIR_1", Value(k == key::alt_letter('Z') ? 54 : 55));
@@ -854,9 +858,9 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
       default:
         break;
     }
-    // A function key asks for a screen (only inside a declaration, which
-    // is where the lists are shown).
-    for (int n = 1; n <= 11; ++n)
+    // A function key asks for a screen: only in the declaration's lists,
+    // and only while a declaration is open for entry.
+    for (int n = 1; n <= 11 && in_declaration; ++n)
       if (k == (n <= 10 ? key::f(n) : key::F11)) {
         s.vars().set("TECLAMUDA", Value(true));
         s.vars().set("NT", Value(n));
@@ -962,6 +966,17 @@ void install_list_screens(Session& s) {
     }
     return edita(x, *d);
   };
+}
+
+}  // namespace kx
+
+namespace kx {
+
+void register_list_actions(Session& s) {
+  s.part<MenuActions>().add(kMainMenu, 15, [](Session& x) {
+    if (const ListDecl* d = list_decl(40)) (void)edita(x, *d);
+    return MenuOutcome::Done;
+  });
 }
 
 }  // namespace kx

@@ -53,6 +53,7 @@ struct ListDecl {
   int aux_list = 0;  // the list of remembered rows `aux_key` opens
   int aux_key = 0;
   bool takes = false;  // a list of remembered rows: Ctrl+Enter takes the row into the list that opened it
+  bool screen_keys = false;  // F1-F11 ask for a screen (only while a declaration is open for entry)
 };
 
 // The list declared for a number and session item (nullptr when none).
@@ -72,6 +73,9 @@ int edita(Session& s, const ListDecl& list, const std::function<void(Area&)>& ta
 // Installs DeclarationParts::screen (screens without a list say they are
 // not available yet).
 void install_list_screens(Session& s);
+
+// Main menu item 15 (and F7 at the CPF prompt): the folder list, list 40.
+void register_list_actions(Session& s);
 
 // The faults of the catalogue: a column naming a field its table lacks or a
 // check the session's registry does not know, a window or column that does

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "entry/checks.h"
 #include "entry/field_rules.h"
@@ -82,7 +83,12 @@ TEST(ListEditor, TheEmptyRowBecomesARecordOnlyWhenSomethingIsStored) {
   t.keys().key(key::Tab);
   EXPECT_EQ(t.run(2), key::Tab);
   EXPECT_EQ(t.copy(table::Incomes).reccount(), 1u);
-  // A function key asks for its screen.
+  // Outside a declaration open for entry a function key does nothing; inside, it asks for its screen.
+  t.vars().set("OPCAO_1", Value(63));
+  t.keys().key(key::f(7)).key(key::Esc);
+  EXPECT_EQ(t.run(1), key::Esc);
+  EXPECT_FALSE(t.vars().l("TECLAMUDA"));
+  t.vars().set("OPCAO_1", Value(11));
   t.keys().key(key::f(7));
   EXPECT_EQ(t.run(1), key::f(7));
   EXPECT_TRUE(t.vars().l("TECLAMUDA"));
@@ -265,6 +271,21 @@ TEST(ListEditor, RememberedRowsAreKeptOnceAndTakenBack) {
   EXPECT_EQ(t.column(table::Payments, "I6_1"), (std::vector<std::string>{"CLINICA EXEMPLO", "CLINICA EXEMPLO"}));
   EXPECT_EQ(t.column(table::Payments, "I6_3"), (std::vector<std::string>{"10", "10"}));
   EXPECT_EQ(t.column(table::Payments, "CPF"), (std::vector<std::string>{kCpf, kCpf}));
+}
+
+TEST(ListEditor, TheFolderListSelectsAndRefuses) {
+  Lists t;
+  const std::string other = t.dir.path() + "/OUTRA";
+  // A new row: an empty folder name is refused; a new folder is created after Sim.
+  t.keys().keys({key::CtrlPgDn, key::Down, key::Right, key::Enter, key::Enter, key::Enter});  // empty: refused, Ok
+  t.keys().text(other).key(key::Enter).key('S');  // a new folder, created after Sim
+  t.keys().keys({key::Up, 'X', key::Enter});     // "X" refused, Ok
+  t.keys().keys({'S', key::Esc});                // "S": the folder in hand
+  (void)t.run(40);
+  EXPECT_TRUE(t.told(std::string("É necessário preencher o nome do diretório"_cp))) << t.log_text();
+  EXPECT_TRUE(t.told(std::string("Digite (S)im ou (N)ão "_cp)));
+  EXPECT_TRUE(std::filesystem::is_directory(other));
+  EXPECT_EQ(rtrim(t.vars().c("ROTADOANO")), other);
 }
 
 TEST(ListEditor, TheCatalogueIsSound) {
