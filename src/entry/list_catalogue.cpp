@@ -157,6 +157,17 @@ std::vector<ListDecl> build() {
                 {"Cod.", "CODIGO", 4, "@Z 99", "TES_COD(30)", ""}}});
   v.push_back({31, 0, table::AssetDescriptions, 0, 0, 0, 3, 4, 14, 66, 2, 0,
                {{"Descrição"_cp, "DESCRICAO", 55, "@S55", "", ""}, {"Cod.", "CODIGO", 4, "@Z 999", "", ""}}});
+  // Notes and check findings (list 11), savings and other income (list 13).
+  v.push_back({11, 0, table::work_copy(table::Notes), 0, 0, 0, 7, 9, 22, 70, 1, 0,
+               {{"           Notas e observações"_cp, "OBSERV", 60, "@s60", "", ""}}});
+  v.push_back({13, 0, table::work_copy(table::Savings), 0, 0, 0, 1, 3, 10, 75, 7, 0,
+               {{"Fonte do Rendimento", "DESCRICAO", 26, "@S26", "", ""},
+                {"Poupança"_cp, "POUPANCA", 14, "@Ez 999,999,999.99", "", "", true},
+                {"Aplicações"_cp, "APLICACAO", 14, "@Ez 999,999,999.99", "", "", true},
+                {"Prejuizo", "PREJU", 14, "@Ez 999,999,999.99", "", "", true},
+                {"Outros Isento", "OUTNT", 14, "@Ez 999,999,999.99", "", "", true},
+                {"Outros Tribu.", "OUTTR", 14, "@Ez 999,999,999.99", "", "", true},
+                {"Outros Depen.", "OUTDP", 14, "@Ez 999,999,999.99", "", "", true}}});
   // The folder list of the terminal (main menu item 15): paths kept as typed.
   v.push_back({40, 0, table::FolderList, 0, 0, 0, 6, 10, 20, 68, 2, 0,
                {{"Sel", "SELEC", 3, "@!", "SELEC_PASTA", ""},
@@ -164,6 +175,11 @@ std::vector<ListDecl> build() {
   for (ListDecl& d : v) {
     d.counts_time = d.number <= 20;
     d.screen_keys = d.number < 40;
+    d.savings = d.number == 13;
+    d.notes = d.number == 11;
+    d.insert_several = d.number == 11;
+    d.insert_before = d.insert_before || d.number == 11;
+    d.opens_savings = d.number == 5 || d.number == 8 || d.number == 22;
     d.takes = d.number == 30 || d.number == 31 || d.number == 46;
     if (d.number == 1 || d.number == 2) {
       d.remember_table = table::IncomeSources;
@@ -203,12 +219,14 @@ std::vector<ListDecl> build() {
       case 5:
       case 8:
       case 22:
+        d.insert_several = true;
         d.line_field = "I7_0";
         d.item_field = "I7_1";
         break;
       case 6:
       case 9:
       case 23:
+        d.insert_several = true;
         d.line_field = "I8_0";
         d.item_field = "I8_1";
         break;

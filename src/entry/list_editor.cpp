@@ -6,6 +6,7 @@
 #include "entry/checks.h"
 #include "entry/field_rules.h"
 #include "entry/lists.h"
+#include "entry/savings.h"
 #include "platform/core/cp850.h"
 #include "platform/core/picture.h"
 #include "platform/core/session.h"
@@ -422,9 +423,12 @@ void insert_several(Editor& e, Grid& g) {
   con.screen().restore(under);
   if (r.last_key == key::Esc) return;
   (void)e.a_.go_to(at);
-  const Decimal line = number_in(e.a_, e.d_.line_field);
+  const Decimal line = e.d_.line_field.empty() ? Decimal() : number_in(e.a_, e.d_.line_field);
   const int n = static_cast<int>(count.number().to_int64());
-  for (int i = 1; i <= n; ++i) (void)append(e, {{std::string(e.d_.line_field), Value(line + Decimal(i))}});
+  for (int i = 1; i <= n; ++i)
+    (void)append(e, e.d_.line_field.empty()
+                        ? std::vector<std::pair<std::string, Value>>{}
+                        : std::vector<std::pair<std::string, Value>>{{std::string(e.d_.line_field), Value(line + Decimal(i))}});
   e.load();
   g.set_row(e.row_of(at));
 }
@@ -469,7 +473,8 @@ void insert_before(Editor& e, Grid& g) {
   Area& a = e.a_;
   const std::size_t order = a.order();
   (void)a.set_order(0);
-  std::vector<std::pair<std::string, Value>> kind{{"I1_1", Value(std::string(1, e.d_.kind))}};
+  std::vector<std::pair<std::string, Value>> kind;
+  if (e.d_.kind) kind.emplace_back("I1_1", Value(std::string(1, e.d_.kind)));
   const std::uint32_t last = append(e, kind);
   if (!last) {
     (void)a.set_order(order);
@@ -705,6 +710,12 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
     return key::Esc;
   }
   if (s.vars().has("M_CPFDEPEN")) s.vars().set("M_CPFDEPEN", Value(""));
+  if (d.savings) {
+    // The rows the summary names, then its totals: a refused clearing shows nothing.
+    ConsoleCheckUi ui(s);
+    prepare_savings(s, ui);
+    if (!fcalpoupa(s, ui, 0)) return key::Esc;
+  }
   Editor e(s, d, *a);
   e.load();
   Console& con = s.part<Console>();
@@ -723,7 +734,8 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
   int left_with = key::Esc;
   std::optional<Value> clipboard;
   // Screen keys act only in the declaration's lists while a declaration is open for entry.
-  const bool in_declaration = d.screen_keys && s.vars().has("I13_01") && var_int(s, "OPCAO_1") == 11;
+  const bool in_declaration_session = s.vars().has("I13_01") && var_int(s, "OPCAO_1") == 11;
+  const bool in_declaration = d.screen_keys && in_declaration_session;
   auto act = [&](int k) -> bool {  // true: the list ends
     switch (k) {
       case key::Esc:
@@ -734,6 +746,10 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
       case key::Del:
         delete_row(e, g);
         g.set_row(std::min(g.row(), std::max(1, e.rows())));
+        if (d.savings) {
+          ConsoleCheckUi ui(s);
+          (void)fcalpoupa(s, ui, 1);
+        }
         return false;
       case key::Ins:
         if (!d.line_field.empty()) insert_after(e, g);
@@ -752,6 +768,42 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
       return false;
     }
     const ListColumn& col = d.columns[static_cast<std::size_t>(g.col() - 1)];
+    if (k == key::CtrlEnter && d.notes && in_declaration_session) {
+      // A finding: to the screen it concerns.
+      const std::uint32_t at = e.current(g);
+      if (!at || !a->go_to(at).ok()) return false;
+      const int page = static_cast<int>(number_in(*a, "PAGINA").to_int64());
+      if (page == 0) return false;
+      if (page == 1) {
+        const int code = static_cast<int>(number_in(*a, "CODERR").to_int64());
+        auto o = a->get("OBSERV");
+        const std::string note = o.ok() && o->is_text() ? o->text() : "";
+        int item = 0;
+        if (code == 26 || (code >= 81 && code <= 88))
+          item = note.find("Titular") != std::string::npos   ? 11
+                 : note.find("Depende") != std::string::npos ? 12
+                 : note.find("Acumula") != std::string::npos ? 13
+                                                             : 11;
+        else if (code >= 42 && code <= 45) item = 12;
+        else if (code == 75) item = 13;
+        else if (code > 80) item = 11;
+        if (item && s.vars().has("OPCIR_1")) s.vars().set("OPCIR_1", Value(item));
+      }
+      s.vars().set("TECLAMUDA", Value(true));
+      s.vars().set("NT", Value(page));
+      left_with = key::Enter;
+      return true;
+    }
+    if (k == key::alt_f(6) && d.opens_savings) {
+      // Savings and other income; their totals asked before clearing.
+      if (const ListDecl* list13 = list_decl(13)) {
+        (void)edita(s, *list13);
+        ConsoleCheckUi ui(s);
+        (void)fcalpoupa(s, ui, 0);
+      }
+      e.load();
+      return false;
+    }
     if (k == key::CtrlEnter) {
       const std::uint32_t at = e.current(g);
       if (d.takes && take) {  // the chosen row goes into the list that opened this one
@@ -846,7 +898,7 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
       }
       return false;
     }
-    if (k == key::alt_letter('L') && !d.line_field.empty()) {
+    if (k == key::alt_letter('L') && d.insert_several) {
       insert_several(e, g);
       return false;
     }
@@ -894,6 +946,15 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
     minutes_seen = 0;
     last_key = now();
   };
+  // The savings' totals under their columns, on the window's bottom edge.
+  auto draw_totals = [&] {
+    if (!d.savings) return;
+    const std::array<Decimal, 6> t = savings_totals(s);
+    std::string line = "Totais";
+    for (const Decimal& x : t) line += " " + transform(Value(x), "@Ez 99,999,999.99");
+    con.screen().write(box.bottom, box.left + 1, line.substr(0, static_cast<std::size_t>(box.right - box.left - 1)), colour);
+  };
+  draw_totals();
   g.run(con, [&](Grid& grid, int k) {
     on_key();
     int next = k;
@@ -927,6 +988,7 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
       }
       if (act(kk)) return Grid::Action::Stop;
     }
+    draw_totals();
     return Grid::Action::Continue;
   }, idle);
   con.screen().restore(under);
@@ -957,6 +1019,8 @@ void install_list_screens(Session& s) {
         if (k == key::ShiftTab && i == 1) continue;
         return k;
       }
+    } else if (screen == 11) {
+      d = list_decl(11);
     } else if (screen == 22 || screen == 23) {
       d = item == 54 ? list_decl(8) : item == 55 ? list_decl(9) : list_decl(screen);
     }

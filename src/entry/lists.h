@@ -54,6 +54,10 @@ struct ListDecl {
   int aux_key = 0;
   bool takes = false;  // a list of remembered rows: Ctrl+Enter takes the row into the list that opened it
   bool screen_keys = false;  // F1-F11 ask for a screen (only while a declaration is open for entry)
+  bool savings = false;        // rows named by the summary added first, totals into the summary
+  bool notes = false;          // Ctrl+Enter on a finding goes to its screen
+  bool insert_several = false; // Alt+L adds rows (numbered ones when `line_field`)
+  bool opens_savings = false;  // Alt+F6: the savings and other income (list 13)
 };
 
 // The list declared for a number and session item (nullptr when none).

@@ -288,6 +288,38 @@ TEST(ListEditor, TheFolderListSelectsAndRefuses) {
   EXPECT_EQ(rtrim(t.vars().c("ROTADOANO")), other);
 }
 
+TEST(ListEditor, SavingsTakeWhatTheSummaryNamesAndAskBeforeClearing) {
+  Lists t;
+  Vars& v = t.vars();
+  v.set("I3_OUTI", Value("JUROS CEF"));
+  v.set("I3_24", Value(Decimal(100)));
+  v.set("I3_08", Value(Decimal(50)));  // savings typed on the summary, no row behind it
+  t.add(table::Savings, {{"DESCRICAO", Value("CEF")}, {"OUTNT", Value(Decimal(7))}});  // "CEF" is not "JUROS CEF"
+  // Não to clearing the savings: nothing shown, nothing cleared.
+  t.keys().key('N');
+  EXPECT_EQ(t.run(13), key::Esc);
+  EXPECT_EQ(v.n("I3_08"), Decimal(50));
+  // Sim: cleared; the row the summary names was added with its amount.
+  t.keys().keys({'S', key::Esc});
+  (void)t.run(13);
+  EXPECT_TRUE(v.n("I3_08").is_zero());
+  EXPECT_EQ(t.column(table::Savings, "DESCRICAO"), (std::vector<std::string>{"CEF", "JUROS CEF"}));
+  EXPECT_EQ(v.n("I3_24"), Decimal(107));
+  EXPECT_EQ(rtrim(v.c("I3_OUTI")), "CEF,JUROS CEF");
+  EXPECT_EQ(v.c("I3_OUTI").size(), 60u);
+}
+
+TEST(ListEditor, AFindingLeadsToItsScreen) {
+  Lists t;
+  t.vars().set("OPCAO_1", Value(11));
+  t.add(table::Notes, {{"OBSERV", Value("Rendimento do Dependente sem CPF")}, {"CODERR", Value(26)}, {"PAGINA", Value(1)}});
+  t.keys().key(key::CtrlEnter);
+  EXPECT_EQ(t.run(11), key::Enter);
+  EXPECT_EQ(t.vars().n("NT"), Decimal(1));
+  EXPECT_EQ(t.vars().n("OPCIR_1"), Decimal(12));
+  EXPECT_TRUE(t.vars().l("TECLAMUDA"));
+}
+
 TEST(ListEditor, TheCatalogueIsSound) {
   Lists t;
   EXPECT_EQ(lint_lists(t.s()), std::vector<std::string>{});
