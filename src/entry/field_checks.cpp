@@ -26,6 +26,8 @@
 
 namespace kx {
 
+void register_heir_checks(Session& s);
+
 using namespace kx::literals;
 
 namespace {
@@ -775,7 +777,12 @@ void register_entry_checks(Session& s) {
     return CheckResult::of(cri_ndir(c.s, folder, " KORVEX"));
   });
   // Checks and steps of subsystems still to come: they keep the value.
-  for (const char* name : {"VEJA_IMOV", "ANEXHER", "F_TROCA"}) k.add_pending(name, "record lists");
+  register_heir_checks(s);
+  k.add("F_TROCA", [](FieldContext& c) {
+    // The value into the current row's field (the record added first on the empty row).
+    if (c.row) c.row->set(c.name, c.value);
+    return CheckResult::accept();
+  });
   for (const char* name : {"FI7_T", "FI8_T", "MOSTRA_CONJUGE", "INFO_CONJU", "TRAZVALCONJ", "FI10_1", "VE_SALDO",
                            "MOS_BALAN"})
     k.add_pending(name, "assets balance");

@@ -168,6 +168,9 @@ std::vector<ListDecl> build() {
                 {"Outros Isento", "OUTNT", 14, "@Ez 999,999,999.99", "", "", true},
                 {"Outros Tribu.", "OUTTR", 14, "@Ez 999,999,999.99", "", "", true},
                 {"Outros Depen.", "OUTDP", 14, "@Ez 999,999,999.99", "", "", true}}});
+  // The heirs' shares of one asset (list 21): their rows are made for them.
+  v.push_back({21, 0, table::work_copy(table::HeirShares), 0, 0, 0, 5, 9, 19, 60, 2, 1,
+               {{"Nome Completo", "NOMEDEPEN", 41, "@S41", "", ""}, {"Perct.", "PERCENT", 6, "@Z999.99", "", ""}}});
   // The folder list of the terminal (main menu item 15): paths kept as typed.
   v.push_back({40, 0, table::FolderList, 0, 0, 0, 6, 10, 20, 68, 2, 0,
                {{"Sel", "SELEC", 3, "@!", "SELEC_PASTA", ""},
@@ -180,6 +183,11 @@ std::vector<ListDecl> build() {
     d.insert_several = d.number == 11;
     d.insert_before = d.insert_before || d.number == 11;
     d.opens_savings = d.number == 5 || d.number == 8 || d.number == 22;
+    if (d.number == 21) {
+      d.filter_field = "REFEREN";
+      d.filter_var = "BEM_REFEREN";
+      d.no_empty_row = true;
+    }
     d.takes = d.number == 30 || d.number == 31 || d.number == 46;
     if (d.number == 1 || d.number == 2) {
       d.remember_table = table::IncomeSources;

@@ -97,6 +97,11 @@ class Editor final : public GridSource {
         if ((d_.item == 14) != dependent) return false;
       }
     }
+    if (!d_.filter_field.empty()) {
+      auto f = a_.get(d_.filter_field);
+      const Value want = var(s_, d_.filter_var);
+      if (!f.ok() || !(f->type() == want.type() ? *f == want : false)) return false;
+    }
     if (d_.code_to) {
       auto c = a_.get("CODIDEPEN");
       const Decimal code = c.ok() && c->type() == Type::N ? c->number() : Decimal();
@@ -334,6 +339,25 @@ void delete_row(Editor& e, Grid& g) {
       }
     }
     (void)e.a_.go_to(recno);
+  }
+  // An asset's shares go with it, an heir's with him.
+  if (Area* shares = s.part<WorkAreas>().area(table::work_copy(table::HeirShares))) {
+    const bool asset = e.a_.field_index("I7_6").has_value();
+    const bool heir = e.d_.persons && e.a_.get("CODIDEPEN").ok() && e.a_.get("CODIDEPEN")->number() > Decimal(99);
+    const Value ref = asset ? *e.a_.get("I7_6") : Value();
+    const std::string name = heir ? rtrim(e.a_.get("NOMEDEPEN")->text()) : "";
+    const std::string id = heir ? rtrim(e.a_.get("CPFHERDE")->text()) : "";
+    if ((asset && !ref.number().is_zero()) || heir) {
+      for (Status st = shares->go_top(); st.ok() && !shares->eof(); st = shares->skip()) {
+        const bool mine = asset ? shares->get("REFEREN")->number() == ref.number()
+                                : rtrim(shares->get("NOMEDEPEN")->text()) == name && rtrim(shares->get("CPFHERDE")->text()) == id;
+        if (mine && rec_lock_in(s, shares, 2)) {
+          (void)shares->delete_record();
+          (void)shares->unlock();
+        }
+      }
+      (void)e.a_.go_to(recno);
+    }
   }
   if (Status st = e.a_.delete_record(); !st.ok()) (void)report_status(s, st);
   (void)e.a_.unlock();
@@ -728,7 +752,7 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
   for (const ListColumn& c : d.columns) cols.emplace_back(header_of(s, c.header), c.width);
   Grid g(Rect{box.top + 1, box.left + 1, box.bottom - 1, box.right - 1}, cols, e);
   g.set_frozen(d.frozen);
-  g.set_append_row(true);
+  g.set_append_row(!d.no_empty_row);
   if (d.frozen && static_cast<int>(d.columns.size()) > d.frozen) g.set_col(d.frozen + 1);
   if (e.rows() == 0) g.set_row(1);  // an empty table starts on the empty row
   int left_with = key::Esc;

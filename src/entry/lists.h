@@ -58,6 +58,8 @@ struct ListDecl {
   bool notes = false;          // Ctrl+Enter on a finding goes to its screen
   bool insert_several = false; // Alt+L adds rows (numbered ones when `line_field`)
   bool opens_savings = false;  // Alt+F6: the savings and other income (list 13)
+  std::string_view filter_field = "", filter_var = "";  // rows whose field equals the session variable
+  bool no_empty_row = false;   // rows are made by the program only
 };
 
 // The list declared for a number and session item (nullptr when none).

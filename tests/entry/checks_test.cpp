@@ -348,7 +348,7 @@ TEST(Checks, EveryNameTheScreensAndListsBindResolves) {
                          "VESEFINAL", "VEMORTE", "VESESAIDA", "VAL_DATDEC", "ANO_CERTO", "FAZCONF", "GERAL", "GERAL2",
                          "VEJA_IMOV", "ANEXHER", "F_TROCA", "FI7_T", "FI8_T"};
   for (const char* n : names) EXPECT_NE(checks(t.s()).find(n), nullptr) << n;
-  EXPECT_EQ(checks(t.s()).pending_names().size(), 22u);  // lists, assets balance, rural activity, check
+  EXPECT_EQ(checks(t.s()).pending_names().size(), 19u);  // assets balance, rural activity, check
   EXPECT_THROW(checks(t.s()).run("NO_SUCH_CHECK", *std::make_unique<FieldContext>(t.s(), t.ui, "X", Value())),
                std::logic_error);
   EXPECT_EQ(Checks::parse("CALC_RAA( 0, 1 )").second, (std::vector<std::string>{"0", "1"}));

@@ -320,6 +320,32 @@ TEST(ListEditor, AFindingLeadsToItsScreen) {
   EXPECT_TRUE(t.vars().l("TECLAMUDA"));
 }
 
+TEST(ListEditor, HeirsSharesOfAnAssetComeAndGoWithIt) {
+  Lists t;
+  t.vars().set("DECFINAL", Value("S"));
+  t.add(table::Dependents, {{"CODIDEPEN", Value(100)}, {"NOMEDEPEN", Value("HERDEIRO UM")}, {"CPFHERDE", Value("111.444.777-35")}});
+  t.add(table::Dependents, {{"CODIDEPEN", Value(100)}, {"NOMEDEPEN", Value("HERDEIRO DOIS")}});
+  t.add(table::Assets, {{"I7_0", Value(10)}, {"I7_5", Value(61)}, {"I7_2", Value("CONTA")}});
+  // Entering the code cell: the reference number, the question, "S": list 21
+  // with a 0 % row per heir; 50 % typed for the first; Esc back.
+  t.keys().keys({key::Right, key::Right, key::Right, key::Right, key::Enter, 'S'});
+  t.keys().keys({key::Enter}).text("50").key(key::Enter).key(key::Esc);
+  t.keys().keys({key::Esc, key::Esc});
+  (void)t.run(5);
+  EXPECT_EQ(t.column(table::Assets, "I7_6"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(t.column(table::HeirShares, "NOMEDEPEN"), (std::vector<std::string>{"HERDEIRO UM", "HERDEIRO DOIS"}));
+  EXPECT_EQ(t.column(table::HeirShares, "PERCENT"), (std::vector<std::string>{"50.00", "0.00"}));
+  // A third heir gets his row when the shares are opened again; none is doubled.
+  t.add(table::Dependents, {{"CODIDEPEN", Value(100)}, {"NOMEDEPEN", Value("HERDEIRO TRES")}});
+  t.keys().keys({key::Right, key::Right, key::Right, key::Right, key::Enter, 'S', key::Esc, key::Esc, key::Esc});
+  (void)t.run(5);
+  EXPECT_EQ(t.column(table::HeirShares, "NOMEDEPEN").size(), 3u);
+  // Deleting the asset takes its shares with it.
+  t.keys().keys({key::Del, 'S', key::Esc});
+  (void)t.run(5);
+  EXPECT_TRUE(t.column(table::HeirShares, "NOMEDEPEN").empty());
+}
+
 TEST(ListEditor, TheCatalogueIsSound) {
   Lists t;
   EXPECT_EQ(lint_lists(t.s()), std::vector<std::string>{});
