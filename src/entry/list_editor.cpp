@@ -1,6 +1,7 @@
 // EDITA and the browse loop over a work copy: the grid, the empty row, the
 // cell editor with its checks, the first write adding the record, deletion.
 #include <algorithm>
+#include <map>
 
 #include "entry/check_ui.h"
 #include "entry/checks.h"
@@ -711,6 +712,85 @@ void remember_row(Editor& e, std::uint32_t at) {
   if (!st.ok()) (void)report_status(s, st);
 }
 
+// Alt+= on a company-income row: every amount of the row in a window, read
+// again and again until Esc, stored when it closes.
+void detail_window(Editor& e, Grid& g) {
+  Session& s = e.s_;
+  const std::uint32_t at = e.current(g);
+  ConsoleCheckUi ui(s);
+  if (!at || !e.a_.go_to(at).ok() || trim(e.a_.get("I1_2")->text()).empty()) {
+    ui.notice({"Preencha o nome da fonte pagadora antes de usar esse recurso!"});
+    return;
+  }
+  const bool dependent = e.d_.kind == 'D';
+  const struct {
+    int row;
+    const char* label;
+    const char* field;
+    const char* check;
+  } rows[] = {{0, dependent ? "CPF dependente" : "", dependent ? "I1_8" : "", dependent ? "VERCPFDEPE" : ""},
+              {1, "Rendimentos", "I1_4", ""},       {2, "Previdência", "I1_6", ""},
+              {3, "IR na Fonte", "I1_5", ""},       {4, "CNPJ fonte", "I1_3", "CPFCGC"},
+              {5, "13ro Sálario", "I1_7", ""},      {6, "Lucro Distr.", "I1_15", ""},
+              {7, "Exig. Supensa", "I1_19", ""},    {8, "Depo. Judicial", "I1_20", ""},
+              {9, "Sócio ME/EPP", "I1_16", ""},     {10, "75% Moeda Ext.", "I1_13", ""},
+              {11, "Bonificação", "I1_14", ""},     {12, "Doacao/Herança", "I1_23", ""},
+              {13, "Bolsa Medico", "I1_24", ""},    {14, "Fifa", "I1_25", ""},
+              {15, "Divorcio", "I1_26", ""},        {16, "Ação < 20 mil", "I1_27", ""},
+              {17, "Ouro < 20 mil", "I1_28", ""},   {18, "Apos. Moléstia", "I1_18", ""},
+              {19, "Isento 65 anos", "I1_17", dependent ? "LIMIT3(2)" : "LIMIT3(1)"},
+              {20, dependent ? "Outros Isentos" : "", dependent ? "I1_9" : "", ""}};
+  const Rect box{3, 24, 3 + (dependent ? 22 : 21), 24 + 31};
+  Console& con = s.part<Console>();
+  const SavedArea under = con.screen().save(box);
+  const Attr colour = colour_var(s, "COR_SAY");
+  con.screen().fill(box, ' ', colour);
+  con.screen().frame(box, colour);
+  std::map<std::string, Value> copies;
+  std::vector<GetField> fields;
+  e.editing_ = at;
+  EditorRow row(e);
+  for (const auto& r : rows) {
+    if (!*r.field) continue;
+    con.screen().write(box.top + 1 + r.row, box.left + 1, cp850::from_utf8(r.label), colour);
+    copies[r.field] = *e.a_.get(r.field);
+    GetField f;
+    f.name = r.field;
+    f.row = box.top + 1 + r.row;
+    f.col = box.left + (std::string_view(r.field) == "I1_3" ? 13 : 17);
+    const bool number = copies[r.field].type() == Type::N;
+    f.picture = number ? "@Ez 999,999,999.99" : std::string_view(r.field) == "I1_8" ? "@R 999.999.999-99" : "@s18";
+    f.shape = shape_of(e.a_, r.field);
+    const std::string name = r.field;
+    f.get = [&copies, name] { return copies[name]; };
+    f.set = [&copies, name](const Value& v) { copies[name] = v; };
+    if (*r.check) {
+      const std::string binding = r.check;
+      f.valid = [&, name, binding](const Value& v) {
+        const CheckResult c = run_checks(s, ui, binding, name, v, copies[name], row);
+        // The exemption's excess may have gone into the income: shown in row 1.
+        if (name == "I1_17" && e.a_.go_to(at).ok()) copies["I1_4"] = *e.a_.get("I1_4");
+        if (!c.accepted()) return ValidResult::refuse();
+        if (c.kind == CheckResult::Kind::Keep) return ValidResult::replace(c.value);
+        return ValidResult::accept();
+      };
+    }
+    fields.push_back(std::move(f));
+  }
+  ReadOptions opts;
+  opts.edit_colour = colour_var(s, "COR_GET");
+  opts.shown_colour = colour;
+  for (;;) {
+    draw_fields(con, fields, colour);
+    if (read_fields(con, fields, opts).last_key == key::Esc) break;
+  }
+  con.screen().restore(under);
+  std::vector<std::pair<std::string, Value>> values(copies.begin(), copies.end());
+  (void)put(e, at, values);
+  if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
+    p->calc(s, 7, 0);
+}
+
 // The headers that follow the kind of declaration (final estate over departure).
 std::string header_of(Session& s, std::string_view h) {
   const bool estate = var_text(s, "DECFINAL") == "S", departure = var_text(s, "DECSAIDA") == "S";
@@ -865,6 +945,10 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
       e.added_ = 0;
       if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
         p->calc(s, 7, 0);
+      return false;
+    }
+    if (k == key::AltEquals && d.kind && d.kind != 'A') {  // keypad + with Alt reads as Alt+=
+      detail_window(e, g);
       return false;
     }
     if (k == key::alt_letter('M')) {  // the cell's value into the clipboard

@@ -346,6 +346,20 @@ TEST(ListEditor, HeirsSharesOfAnAssetComeAndGoWithIt) {
   EXPECT_TRUE(t.column(table::HeirShares, "NOMEDEPEN").empty());
 }
 
+TEST(ListEditor, TheIncomeDetailWindow) {
+  Lists t;
+  t.add(table::Incomes, {{"I1_1", Value("J")}});
+  t.keys().keys({key::AltEquals, key::Enter, key::Esc});  // no payer name yet: the message (Ok)
+  (void)t.run(1);
+  EXPECT_TRUE(t.told("Preencha o nome da fonte pagadora antes de usar esse recurso!"));
+  t.add(table::Incomes, {{"I1_1", Value("J")}, {"I1_2", Value("ACME")}});
+  t.keys().keys({key::Down, key::AltEquals}).text("1000").key(key::Enter).text("50").key(key::Enter);
+  t.keys().keys({key::Esc, key::Esc});
+  (void)t.run(1);
+  EXPECT_EQ(t.column(table::Incomes, "I1_4"), (std::vector<std::string>{"0.00", "1000.00"}));
+  EXPECT_EQ(t.column(table::Incomes, "I1_6"), (std::vector<std::string>{"0.00", "50.00"}));
+}
+
 TEST(ListEditor, TheCatalogueIsSound) {
   Lists t;
   EXPECT_EQ(lint_lists(t.s()), std::vector<std::string>{});
