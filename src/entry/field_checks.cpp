@@ -755,6 +755,26 @@ void register_entry_checks(Session& s) {
     if (!v.accepted) return CheckResult::refuse();
     return CheckResult::keep(Value(shown));
   });
+  // The dependent's (or alimony recipient's) CPF of an income row: the CPF
+  // check's message is shown but does not refuse; the cell takes the CPF
+  // found or chosen, else the last one found while the list is open.
+  k.add("CPF_DEPENDENTE", [](FieldContext& c) {
+    const std::string cpf = TIRA_PONTO(text_of(c.value)) == " " ? "" : TIRA_PONTO(text_of(c.value));
+    if (!cpf.empty())
+      if (const IdVerdict v = check_cpf(cpf, false); !v.message.empty()) c.ui.notice(v.message);
+    (void)ve_reldep(c, c.arg(0, 1));
+    const std::string found = var_text(c.s, "M_CPFDEPEN");
+    return CheckResult::keep(Value(found.empty() ? cpf : found));
+  });
+  // List 20's steps on entry: the receipt date asked for; no alimony, no
+  // alimony CPF (the cell is passed over).
+  k.add("DATA_RECEBIMENTO", [](FieldContext& c) {
+    if (c.value.type() == Type::D && c.value.date().is_empty()) c.ui.notice({"Deve ser informado a data do recebimento!"});
+    return CheckResult::accept();
+  });
+  k.add("HA_PENSAO", [](FieldContext& c) {
+    return CheckResult::of(c.row && c.row->get("I1_12").type() == Type::N && c.row->get("I1_12").number().sign() > 0);
+  });
   // The folder list: "S" makes the row the folder in hand.
   k.add("SELEC_PASTA", [](FieldContext& c) {
     const std::string a = letter(c.value);

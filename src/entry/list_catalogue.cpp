@@ -48,7 +48,7 @@ std::vector<ListDecl> build() {
   const int incomes = table::work_copy(table::Incomes);
   v.push_back({1, 0, incomes, 'J', 0, 0, 1, 0, 16, 78, 20, 0, company_income(21, "LIMIT3(1)", "LIMIT2")});
   {
-    std::vector<ListColumn> cols{{"CPF Dependente", "I1_8", 14, kCpf, "VE_RELDEP(1)", ""}};
+    std::vector<ListColumn> cols{{"CPF Dependente", "I1_8", 14, kCpf, "CPF_DEPENDENTE(1)", ""}};
     for (const ListColumn& c : company_income(20, "LIMIT3(2)", "")) cols.push_back(c);
     cols.push_back({"Outros Isento", "I1_9", 13, kMoney, "", "", true});
     v.push_back({2, 0, incomes, 'D', 0, 0, 1, 0, 16, 78, 22, 0, cols});
@@ -133,15 +133,15 @@ std::vector<ListDecl> build() {
       {"Imposto Fonte =>", "I1_5", 13, kMoney, "", "", true},
       {"CNPJ/CPF Fonte", "I1_3", 18, "@S18", kSource, ""},
       {"Pensao Jud.", "I1_12", 13, kMoney, "CALC_RAA(0,0)", "", true},
-      {"CPF Aliment.", "I1_22", 14, kCpf, "VE_RELDEP(2)", ""},
-      {"Data Recib.", "DT_LC", 10, "@D", "", "", true},
+      {"CPF Aliment.", "I1_22", 14, kCpf, "CPF_DEPENDENTE(2)", "HA_PENSAO"},
+      {"Data Recib.", "DT_LC", 10, "@D", "", "DATA_RECEBIMENTO", true},
       {"AA/EF", "TIPOCR", 5, "@!", "RAA_OPCAO;CALC_RAA(0,0)", "", true},
       {"Qtd. meses", "I1_21", 5, "@z999.9", "CALC_RAA(0,1)", "", true},
       {"IR Devido", "I1_20", 13, kMoney, "O imposto calculado nao pode ser modificado!", "", false, true},
   };
   v.push_back({20, 13, incomes, 'A', 0, 0, 1, 0, 16, 78, 11, 0, accumulated});
   {
-    std::vector<ListColumn> cols{{"CPF Dependente", "I1_8", 14, kCpf, "VE_RELDEP(1)", ""}};
+    std::vector<ListColumn> cols{{"CPF Dependente", "I1_8", 14, kCpf, "CPF_DEPENDENTE(1)", ""}};
     for (const ListColumn& c : accumulated) cols.push_back(c);
     cols[3].header = "Previdência =>"_cp;
     cols[4].header = "Imposto Fonte";
@@ -183,6 +183,10 @@ std::vector<ListDecl> build() {
     d.insert_several = d.number == 11;
     d.insert_before = d.insert_before || d.number == 11;
     d.opens_savings = d.number == 5 || d.number == 8 || d.number == 22;
+    if (d.number == 5) d.sort_fields = {"I7_1", "I7_5", "I7_0"};
+    if (d.number == 6) d.sort_fields = {"I8_1", "I8_5", "I8_0"};
+    if (d.number == 5 || d.number == 22) d.description = "I7_2";
+    if (d.number == 6 || d.number == 23) d.description = "I8_2";
     if (d.number == 21) {
       d.filter_field = "REFEREN";
       d.filter_var = "BEM_REFEREN";

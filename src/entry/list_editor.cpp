@@ -951,6 +951,32 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
       detail_window(e, g);
       return false;
     }
+    if (k == key::alt_letter('O') &&
+        std::find(d.sort_fields.begin(), d.sort_fields.end(), col.field) != d.sort_fields.end()) {
+      // The rows in the order of this column, until the work copy is reopened.
+      if (auto i = a->field_index(col.field)) {
+        const auto& f = a->table().header().fields[*i];
+        const std::size_t from = 1 + f.offset, width = static_cast<std::size_t>(f.width);
+        if (a->add_temp_order("ALT_O " + std::string(col.field), [from, width](std::string_view rec) {
+              return std::string(rec.substr(std::min(from, rec.size()), width));
+            }).ok())
+          (void)a->set_order(a->order_count());
+      }
+      e.load();
+      g.set_row(1);
+      return false;
+    }
+    if (k == key::alt_letter('J') && !d.description.empty() && col.field == d.description && clipboard &&
+        clipboard->is_text()) {
+      const std::uint32_t at = e.current(g);
+      ConsoleCheckUi ui(s);
+      if (at && ui.ask({S("Essa opção acrescenta os dado copiados com ALT M"_cp), S(" para o fim dessa descrição.Confirma?"_cp)}) &&
+          a->go_to(at).ok()) {
+        const std::string joined = rtrim(a->get(col.field)->text()) + rtrim(clipboard->text());
+        (void)put(e, at, {{std::string(col.field), Value(joined)}});
+      }
+      return false;
+    }
     if (k == key::alt_letter('M')) {  // the cell's value into the clipboard
       const std::uint32_t at = e.current(g);
       if (at && a->go_to(at).ok())

@@ -60,6 +60,8 @@ struct ListDecl {
   bool opens_savings = false;  // Alt+F6: the savings and other income (list 13)
   std::string_view filter_field = "", filter_var = "";  // rows whose field equals the session variable
   bool no_empty_row = false;   // rows are made by the program only
+  std::vector<std::string_view> sort_fields{};  // Alt+O on one of these columns orders the rows by it
+  std::string_view description = "";  // Alt+J appends the clipboard's text to this field
 };
 
 // The list declared for a number and session item (nullptr when none).

@@ -360,6 +360,23 @@ TEST(ListEditor, TheIncomeDetailWindow) {
   EXPECT_EQ(t.column(table::Incomes, "I1_6"), (std::vector<std::string>{"0.00", "50.00"}));
 }
 
+TEST(ListEditor, SortingAndJoiningDescriptions) {
+  Lists t;
+  for (auto [line, item, text] : {std::tuple{10, 3, "CASA"}, {20, 1, "CARRO"}, {30, 2, "TERRENO"}})
+    t.add(table::Assets, {{"I7_0", Value(line)}, {"I7_1", Value(item)}, {"I7_2", Value(text)}});
+  // Alt+O on the item column: item 1 comes first, and Del takes it.
+  t.keys().keys({key::alt_letter('O'), key::Del, 'S', key::Esc});
+  (void)t.run(5);
+  // (the work copy keeps the item order until it is reopened)
+  EXPECT_EQ(t.column(table::Assets, "I7_2"), (std::vector<std::string>{"TERRENO", "CASA"}));
+  // Alt+M on a description, Alt+J on another: appended after asking.
+  t.keys().keys({key::Right, key::alt_letter('M'), key::Down, key::alt_letter('J'), 'S', key::Esc});
+  (void)t.run(5);
+  const auto d = t.column(table::Assets, "I7_2");
+  EXPECT_TRUE(std::find(d.begin(), d.end(), "TERRENOCASA") != d.end() || std::find(d.begin(), d.end(), "CASATERRENO") != d.end())
+      << d[0] << "/" << d[1];
+}
+
 TEST(ListEditor, TheCatalogueIsSound) {
   Lists t;
   EXPECT_EQ(lint_lists(t.s()), std::vector<std::string>{});
