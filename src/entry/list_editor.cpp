@@ -791,6 +791,94 @@ void detail_window(Editor& e, Grid& g) {
     p->calc(s, 7, 0);
 }
 
+// Alt+= on the first column of list 20: the accumulated-income row in a
+// window, each value written as it is accepted and its tax recomputed.
+void accumulated_window(Editor& e, Grid& g) {
+  Session& s = e.s_;
+  const std::uint32_t at = e.current(g);
+  ConsoleCheckUi ui(s);
+  if (!at || !e.a_.go_to(at).ok() || trim(e.a_.get("I1_2")->text()).empty()) {
+    ui.notice({"Preencha o nome da fonte pagadora antes de usar esse recurso!"});
+    return;
+  }
+  const bool dependent = e.d_.item == 14;
+  const Rect box{3, 24, 3 + 12, 24 + 33};
+  Console& con = s.part<Console>();
+  const SavedArea under = con.screen().save(box);
+  const Attr colour = colour_var(s, "COR_SAY");
+  con.screen().fill(box, ' ', colour);
+  con.screen().frame(box, colour);
+  const char* labels[] = {dependent ? "CPF dependente" : "", "Rendimentos", "Previdência", "IR na Fonte", "CNPJ fonte",
+                          "Pensão Judicial", "CPF Alimentando", "Data recebiment", "Ajuste Anual   Exclusiv Fonte  ",
+                          "Quant. de meses", "Imposto Devido "};
+  for (int r = 0; r < 11; ++r) con.screen().write(box.top + 1 + r, box.left + 1, cp850::from_utf8(labels[r]), colour);
+  e.editing_ = at;
+  EditorRow row(e);
+  auto value_of = [&](const char* f) {
+    (void)e.a_.go_to(at);
+    auto v = e.a_.get(f);
+    return v.ok() ? std::move(v).value() : Value();
+  };
+  auto raa = [&](bool strict) {
+    (void)e.a_.go_to(at);
+    FieldContext c(s, ui, "I1_20", value_of("I1_20"), Value(), &row);
+    return checks(s).run(strict ? "CALC_RAA(1,1)" : "CALC_RAA(1,0)", c).accepted();
+  };
+  std::vector<GetField> fields;
+  auto field = [&](int r, int col, const char* name, const char* picture, const char* check, bool tax_after,
+                   bool strict) {
+    GetField f;
+    f.name = name;
+    f.row = box.top + 1 + r;
+    f.col = box.left + col;
+    f.picture = picture;
+    f.shape = shape_of(e.a_, name);
+    f.get = [&, name] { return value_of(name); };
+    f.set = [&, name](const Value& v) { (void)put(e, at, {{name, v}}); };
+    const std::string binding = check;
+    f.valid = [&, name, binding, tax_after, strict](const Value& v) {
+      if (!binding.empty()) {
+        const CheckResult c = run_checks(s, ui, binding, name, v, value_of(name), row);
+        if (!c.accepted()) return ValidResult::refuse();
+      }
+      if (std::string_view(name) == "DT_LC" && v.type() == Type::D && !v.date().is_empty() && v.date().year() != 2012)
+        return ValidResult::refuse();
+      if (tax_after) {
+        (void)put(e, at, {{name, v}});
+        if (!raa(strict)) return ValidResult::refuse();
+      }
+      return ValidResult::accept();
+    };
+    fields.push_back(std::move(f));
+  };
+  if (dependent) field(0, 17, "I1_8", "@R 999.999.999-99", "VERCPFDEPE", false, false);
+  field(1, 17, "I1_4", "@Ez 999,999,999.99", "", true, false);
+  field(2, 17, "I1_6", "@Ez 999,999,999.99", "", true, false);
+  field(3, 17, "I1_5", "@Ez 999,999,999.99", "", false, false);
+  field(4, 13, "I1_3", "@s18", "CPFCGC", false, false);
+  field(5, 17, "I1_12", "@Ez 999,999,999.99", "", true, false);
+  field(6, 17, "I1_22", "@R 999.999.999-99", "", false, false);
+  fields.back().when = [&] { return value_of("I1_12").type() == Type::N && value_of("I1_12").number().sign() > 0; };
+  field(7, 17, "DT_LC", "@D", "", false, false);
+  field(8, 13, "TIPOCR", "@!", "RAA_OPCAO", true, false);
+  field(9, 17, "I1_21", "@z 999.9", "", true, true);
+  fields.back().when = [&] { return value_of("TIPOCR").is_text() && trim(value_of("TIPOCR").text()) == "N"; };
+  ReadOptions opts;
+  opts.edit_colour = colour_var(s, "COR_GET");
+  opts.shown_colour = colour;
+  for (;;) {
+    draw_fields(con, fields, colour);
+    const std::string option = value_of("TIPOCR").is_text() ? trim(value_of("TIPOCR").text()) : "";
+    con.screen().write(box.top + 9, box.left + 30, option == "S" ? "N" : option == "N" ? "S" : " ", colour);
+    con.screen().write(box.top + 11, box.left + 17,
+                       option == "N" ? transform(value_of("I1_20"), "@Ez 999,999,999.99") : std::string(14, ' '), colour);
+    if (read_fields(con, fields, opts).last_key == key::Esc) break;
+  }
+  con.screen().restore(under);
+  if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
+    p->calc(s, 7, 0);
+}
+
 // The headers that follow the kind of declaration (final estate over departure).
 std::string header_of(Session& s, std::string_view h) {
   const bool estate = var_text(s, "DECFINAL") == "S", departure = var_text(s, "DECSAIDA") == "S";
@@ -949,6 +1037,10 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
     }
     if (k == key::AltEquals && d.kind && d.kind != 'A') {  // keypad + with Alt reads as Alt+=
       detail_window(e, g);
+      return false;
+    }
+    if (k == key::AltEquals && d.kind == 'A' && g.col() == 1) {
+      accumulated_window(e, g);
       return false;
     }
     if (k == key::alt_letter('O') &&

@@ -59,7 +59,7 @@ struct Lists : test::ProgramRun {
     Area& a = copy(table);
     for (Status st = a.go_top(); st.ok() && !a.eof(); st = a.skip()) {
       const Value x = *a.get(field);
-      v.push_back(x.type() == Type::N ? x.number().to_string() : rtrim(x.text()));
+      v.push_back(x.type() == Type::N ? x.number().to_string() : x.type() == Type::D ? x.date().dmy() : rtrim(x.text()));
     }
     return v;
   }
@@ -375,6 +375,19 @@ TEST(ListEditor, SortingAndJoiningDescriptions) {
   const auto d = t.column(table::Assets, "I7_2");
   EXPECT_TRUE(std::find(d.begin(), d.end(), "TERRENOCASA") != d.end() || std::find(d.begin(), d.end(), "CASATERRENO") != d.end())
       << d[0] << "/" << d[1];
+}
+
+TEST(ListEditor, TheAccumulatedIncomeWindow) {
+  Lists t;
+  t.add(table::Incomes, {{"I1_1", Value("A")}, {"I1_11", Value("S")}, {"I1_2", Value("PROCESSO")}});
+  // Income, then past the others to the option "N" and 12 months; Esc closes.
+  t.keys().key(key::AltEquals).text("60000").keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+  t.keys().text("05052012").text("N").text("12").key(key::Enter).key(key::Esc).key(key::Esc);
+  (void)t.run(20, 13);
+  EXPECT_EQ(t.column(table::Incomes, "I1_4"), (std::vector<std::string>{"60000.00"}));
+  EXPECT_EQ(t.column(table::Incomes, "TIPOCR"), (std::vector<std::string>{"N"}));
+  EXPECT_EQ(t.column(table::Incomes, "I1_21"), (std::vector<std::string>{"12.0"}));
+  EXPECT_EQ(t.column(table::Incomes, "DT_LC"), (std::vector<std::string>{"05/05/2012"}));
 }
 
 TEST(ListEditor, TheCatalogueIsSound) {
