@@ -128,15 +128,15 @@ std::vector<ListDecl> build() {
                 {"2011 Original", "I8_6", 14, "@Ez 999,999,999.99", "", ""}}});
   const std::vector<ListColumn> accumulated = {
       {"Fonte pagadora", "I1_2", 32, "@S40", "", "", true},
-      {"Rendimentos", "I1_4", 13, kMoney, "CALC_RAA(0,0)", "", true},
-      {"Previdência"_cp, "I1_6", 13, kMoney, "CALC_RAA(0,0)", "", true},
+      {"Rendimentos", "I1_4", 13, kMoney, "F_TROCA;CALC_RAA(0,0)", "", true},
+      {"Previdência"_cp, "I1_6", 13, kMoney, "F_TROCA;CALC_RAA(0,0)", "", true},
       {"Imposto Fonte =>", "I1_5", 13, kMoney, "", "", true},
       {"CNPJ/CPF Fonte", "I1_3", 18, "@S18", kSource, ""},
-      {"Pensao Jud.", "I1_12", 13, kMoney, "CALC_RAA(0,0)", "", true},
+      {"Pensao Jud.", "I1_12", 13, kMoney, "F_TROCA;CALC_RAA(0,0)", "", true},
       {"CPF Aliment.", "I1_22", 14, kCpf, "CPF_DEPENDENTE(2)", "HA_PENSAO"},
       {"Data Recib.", "DT_LC", 10, "@D", "", "DATA_RECEBIMENTO", true},
-      {"AA/EF", "TIPOCR", 5, "@!", "RAA_OPCAO;CALC_RAA(0,0)", "", true},
-      {"Qtd. meses", "I1_21", 5, "@z999.9", "CALC_RAA(0,1)", "", true},
+      {"AA/EF", "TIPOCR", 5, "@!", "RAA_OPCAO;F_TROCA;CALC_RAA(0,0)", "", true},
+      {"Qtd. meses", "I1_21", 5, "@z999.9", "F_TROCA;CALC_RAA(0,1)", "", true},
       {"IR Devido", "I1_20", 13, kMoney, "O imposto calculado nao pode ser modificado!", "", false, true},
   };
   v.push_back({20, 13, incomes, 'A', 0, 0, 1, 0, 16, 78, 11, 0, accumulated});
@@ -177,7 +177,8 @@ std::vector<ListDecl> build() {
                 {"Drive e diretório"_cp, "DIRETOR", 52, "@S80", "DIRETOR_PASTA", ""}}});
   for (ListDecl& d : v) {
     d.counts_time = d.number <= 20;
-    d.screen_keys = d.number < 40;
+    d.screen_keys = d.number < 40 && d.number != 13 && d.number != 21 && d.number != 30 && d.number != 31;
+    d.record_order = d.number == 11;
     d.savings = d.number == 13;
     d.notes = d.number == 11;
     d.insert_several = d.number == 11;

@@ -231,6 +231,13 @@ Value blank_of(Area& a, std::string_view field) {
   return Value(std::string(static_cast<std::size_t>(f.width), ' '));
 }
 
+// A record added for a value that was then refused holds nothing: it goes.
+void drop_added(Editor& e, std::uint32_t recno) {
+  if (!recno || !e.a_.go_to(recno).ok() || !rec_lock_in(e.s_, &e.a_, 2)) return;
+  (void)e.a_.delete_record();
+  (void)e.a_.unlock();
+}
+
 // DOGET: edits the current cell; returns the key the edit ended with (0
 // when nothing was edited).
 int edit_cell(Editor& e, Grid& g, int first_key) {
@@ -259,10 +266,25 @@ int edit_cell(Editor& e, Grid& g, int first_key) {
   f.shape = shape_of(e.a_, col.field);
   f.get = [&typed] { return typed; };
   f.set = [&typed](const Value& v) { typed = v; };
+  std::uint32_t created = 0;  // a record added on the empty row for the checks to stand on
   f.valid = [&](const Value& v) {
     if (col.check.empty()) return ValidResult::accept();
+    // The checks work on the row's record: on the empty row it is added
+    // first, and goes again when the value is refused.
+    if (!e.editing_ && !v.is_empty() && !(v.is_text() && trim(v.text()).empty())) {
+      if (!e.add_record()) return ValidResult::refuse();
+      e.editing_ = created = e.added_;
+    }
+    if (e.editing_) (void)e.a_.go_to(e.editing_);
     const CheckResult r = run_checks(s, ui, col.check, std::string(col.field), v, before, row);
-    if (!r.accepted()) return ValidResult::refuse();
+    if (!r.accepted()) {
+      if (created) {
+        drop_added(e, created);
+        e.editing_ = created = 0;
+        e.added_ = 0;
+      }
+      return ValidResult::refuse();
+    }
     if (r.kind == CheckResult::Kind::Keep) return ValidResult::replace(r.value);
     return ValidResult::accept();
   };
@@ -273,7 +295,13 @@ int edit_cell(Editor& e, Grid& g, int first_key) {
   opts.first_key = first_key;
   opts.up_exits = true;
   const ReadResult r = read_fields(s.part<Console>(), fields, opts);
-  if (r.last_key == key::Esc) return key::Esc;
+  if (r.last_key == key::Esc) {
+    if (created) {
+      drop_added(e, created);
+      e.added_ = 0;
+    }
+    return key::Esc;
+  }
   const bool changed = !(typed == before);
   if (changed) {
     // The first write from the empty row adds the record.
@@ -294,14 +322,15 @@ int edit_cell(Editor& e, Grid& g, int first_key) {
 
 // Del: the row goes after "Confirma a Exclusão dessa linha?"; a person takes
 // his income rows and payments with him.
-void delete_row(Editor& e, Grid& g) {
+// Returns true when the list is to end (a refused deletion of a person with income).
+bool delete_row(Editor& e, Grid& g) {
   Session& s = e.s_;
   const std::uint32_t recno = e.current(g);
-  if (!recno || !e.a_.go_to(recno).ok() || !rec_lock_in(s, &e.a_, 2)) return;
+  if (!recno || !e.a_.go_to(recno).ok() || !rec_lock_in(s, &e.a_, 2)) return false;
   ConsoleCheckUi ui(s);
   if (!ui.ask({S("Confirma a Exclusão dessa linha?"_cp)})) {
     (void)e.a_.unlock();
-    return;
+    return false;
   }
   if (e.d_.persons) {
     auto num = e.a_.get("NRODEPEN");
@@ -309,16 +338,35 @@ void delete_row(Editor& e, Grid& g) {
     const int number = num.ok() && num->type() == Type::N ? static_cast<int>(num->number().to_int64()) : 0;
     const std::string who = cpf.ok() && cpf->is_text() ? trim(cpf->text()) : "";
     WorkAreas& wa = s.part<WorkAreas>();
-    if (Area* inc = wa.area(table::work_copy(table::Incomes)); inc && !who.empty()) {
+    if (!who.empty()) {
+      // His income rows (noting whether one is from a company) and his row
+      // of the monthly table (which always holds the holder's own).
       std::vector<std::uint32_t> his;
-      for (Status st = inc->go_top(); st.ok() && !inc->eof(); st = inc->skip())
-        if (inc->get("I1_8").ok() && trim(inc->get("I1_8")->text()) == who) his.push_back(inc->recno());
-      // Asked whenever he has income; Não deletes nothing.
-      if (!his.empty() && !ui.ask({S("Esse dependente tem rendimentos recebido de "_cp) + "PJ e PF  ",
-                                   S("que também serão retirados. Exclui mesmo assim? "_cp)})) {
+      bool company = false;
+      Area* inc = wa.area(table::work_copy(table::Incomes));
+      if (inc)
+        for (Status st = inc->go_top(); st.ok() && !inc->eof(); st = inc->skip())
+          if (inc->get("I1_8").ok() && trim(inc->get("I1_8")->text()) == who) {
+            his.push_back(inc->recno());
+            const std::string kind = trim(inc->get("I1_1")->text());
+            company = company || kind == "J" || kind == "A" || kind == "D";
+          }
+      std::uint32_t monthly = 0;
+      Area* months = wa.area(table::work_copy(table::MonthlyIncomes));
+      if (months && months->reccount() > 1)
+        for (Status st = months->go_top(); st.ok() && !months->eof(); st = months->skip())
+          if (months->get("CPFDEPEN").ok() && trim(months->get("CPFDEPEN")->text()) == who) monthly = months->recno();
+      // Asked whenever he has income; any answer but Sim deletes nothing and ends the list.
+      if ((!his.empty() || monthly) &&
+          !ui.ask({S("Esse dependente tem rendimentos recebido de "_cp) + (company ? "PJ e PF  " : S("P.Física "_cp)),
+                   S("que também serão retirados. Exclui mesmo assim? "_cp)})) {
         (void)e.a_.go_to(recno);
         (void)e.a_.unlock();
-        return;
+        return true;
+      }
+      if (monthly && months->go_to(monthly).ok() && rec_lock_in(s, months, 2)) {
+        (void)months->delete_record();
+        (void)months->unlock();
       }
       for (std::uint32_t r : his)
         if (inc->go_to(r).ok() && rec_lock_in(s, inc, 2)) {
@@ -375,6 +423,7 @@ void delete_row(Editor& e, Grid& g) {
   e.load();
   if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
     p->calc(s, 7, 0);
+  return false;
 }
 
 Decimal number_in(Area& a, std::string_view field) {
@@ -505,13 +554,16 @@ void insert_before(Editor& e, Grid& g) {
     (void)a.set_order(order);
     return;
   }
-  for (std::uint32_t r = last; r > at; --r) {
+  // The live records from the current one to the new last one, in record order.
+  std::vector<std::uint32_t> live;
+  for (Status st = a.go_to(at); st.ok() && !a.eof(); st = a.skip()) live.push_back(a.recno());
+  for (std::size_t i = live.size() - 1; i > 0; --i) {
     // Every field of the record before, taken over as it is.
-    if (!a.go_to(r - 1).ok()) break;
+    if (!a.go_to(live[i - 1]).ok()) break;
     std::vector<std::pair<std::string, Value>> values;
     for (const auto& f : a.table().header().fields)
       if (auto v = a.get(f.name); v.ok()) values.emplace_back(f.name, *v);
-    if (!put(e, r, values)) break;
+    if (!put(e, live[i], values)) break;
   }
   // The current record emptied but for the contributor and the kind.
   std::vector<std::pair<std::string, Value>> blank;
@@ -547,12 +599,8 @@ void monthly_values(Editor& e, Grid& list) {
   if (!col.monthly) return;
   Area& a = e.a_;
   e.editing_ = e.current(list);
-  // An income row gets its record before its months are filled.
+  // An empty row gets its record only when something is stored on closing.
   const bool income = e.d_.kind != 0;
-  if (income && !e.editing_) {
-    if (!e.add_record()) return;
-    e.editing_ = e.added_;
-  }
   const bool payments = col.field == "I6_4";
   rules::Monthly m;
   if (s.vars().has("TAB_DOLAR") && s.vars().is_list("TAB_DOLAR"))
@@ -594,6 +642,7 @@ void monthly_values(Editor& e, Grid& list) {
                                                                  : Decimal(1),
                                                      10)->truncate(2);
       if (grid.col() == 2) m.from_real();
+      else if (m.gps) m.total();  // the employer's part recomputes nothing
       else m.from_second();
       return Grid::Action::Continue;
     }
@@ -629,7 +678,9 @@ void monthly_values(Editor& e, Grid& list) {
   con.screen().restore(under);
   // Closing: the months into the record, the total into the cell.
   const Decimal total = m.real[13];
-  if (!e.editing_ && total.sign() > 0) {
+  bool typed = false;
+  for (int i = 1; i <= 12; ++i) typed = typed || !m.real[static_cast<std::size_t>(i)].is_zero();
+  if (!e.editing_ && (typed || total.sign() > 0)) {
     if (!e.add_record()) return;
     e.editing_ = e.added_;
   }
@@ -671,14 +722,22 @@ void store_in_cell(Editor& e, Grid& g, Value v) {
     FieldContext c(s, ui, std::string(col.field), before, before, &row);
     if (!checks(s).run(col.on_entry, c).accepted()) return;
   }
-  if (!col.check.empty()) {
-    const CheckResult r = run_checks(s, ui, col.check, std::string(col.field), v, before, row);
-    if (!r.accepted()) return;
-    if (r.kind == CheckResult::Kind::Keep) v = r.value;
-  }
+  std::uint32_t created = 0;
   if (!e.editing_) {
     if (!e.add_record()) return;
-    e.editing_ = e.added_;
+    e.editing_ = created = e.added_;
+  }
+  if (!col.check.empty()) {
+    (void)e.a_.go_to(e.editing_);
+    const CheckResult r = run_checks(s, ui, col.check, std::string(col.field), v, before, row);
+    if (!r.accepted()) {
+      if (created) {
+        drop_added(e, created);
+        e.added_ = 0;
+      }
+      return;
+    }
+    if (r.kind == CheckResult::Kind::Keep) v = r.value;
   }
   if (!e.write(e.editing_, col.field, v)) return;
   if (col.total)
@@ -746,14 +805,14 @@ void detail_window(Editor& e, Grid& g) {
   const Attr colour = colour_var(s, "COR_SAY");
   con.screen().fill(box, ' ', colour);
   con.screen().frame(box, colour);
-  std::map<std::string, Value> copies;
+  std::map<std::string, Value> copies, good;  // as typed, and as last accepted (stored on close)
   std::vector<GetField> fields;
   e.editing_ = at;
   EditorRow row(e);
   for (const auto& r : rows) {
     if (!*r.field) continue;
     con.screen().write(box.top + 1 + r.row, box.left + 1, cp850::from_utf8(r.label), colour);
-    copies[r.field] = *e.a_.get(r.field);
+    copies[r.field] = good[r.field] = *e.a_.get(r.field);
     GetField f;
     f.name = r.field;
     f.row = box.top + 1 + r.row;
@@ -764,17 +823,25 @@ void detail_window(Editor& e, Grid& g) {
     const std::string name = r.field;
     f.get = [&copies, name] { return copies[name]; };
     f.set = [&copies, name](const Value& v) { copies[name] = v; };
-    if (*r.check) {
-      const std::string binding = r.check;
-      f.valid = [&, name, binding](const Value& v) {
-        const CheckResult c = run_checks(s, ui, binding, name, v, copies[name], row);
-        // The exemption's excess may have gone into the income: shown in row 1.
-        if (name == "I1_17" && e.a_.go_to(at).ok()) copies["I1_4"] = *e.a_.get("I1_4");
-        if (!c.accepted()) return ValidResult::refuse();
-        if (c.kind == CheckResult::Kind::Keep) return ValidResult::replace(c.value);
-        return ValidResult::accept();
-      };
-    }
+    const std::string binding = r.check;
+    f.valid = [&, name, binding](const Value& v) {
+      Value kept = v;
+      if (!binding.empty()) {
+        // The exemption's limit works from the income as typed here, and
+        // may add its excess to it (shown in row 1).
+        if (name == "I1_17") (void)put(e, at, {{"I1_4", good["I1_4"]}});
+        (void)e.a_.go_to(at);
+        const CheckResult c = run_checks(s, ui, binding, name, v, good[name], row);
+        if (name == "I1_17" && e.a_.go_to(at).ok()) copies["I1_4"] = good["I1_4"] = *e.a_.get("I1_4");
+        if (!c.accepted()) {
+          copies[name] = good[name];
+          return ValidResult::refuse();
+        }
+        if (c.kind == CheckResult::Kind::Keep) kept = c.value;
+      }
+      good[name] = copies[name] = kept;
+      return kept == v ? ValidResult::accept() : ValidResult::replace(kept);
+    };
     fields.push_back(std::move(f));
   }
   ReadOptions opts;
@@ -785,7 +852,7 @@ void detail_window(Editor& e, Grid& g) {
     if (read_fields(con, fields, opts).last_key == key::Esc) break;
   }
   con.screen().restore(under);
-  std::vector<std::pair<std::string, Value>> values(copies.begin(), copies.end());
+  std::vector<std::pair<std::string, Value>> values(good.begin(), good.end());
   (void)put(e, at, values);
   if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
     p->calc(s, 7, 0);
@@ -834,7 +901,7 @@ void accumulated_window(Editor& e, Grid& g) {
     f.picture = picture;
     f.shape = shape_of(e.a_, name);
     f.get = [&, name] { return value_of(name); };
-    f.set = [&, name](const Value& v) { (void)put(e, at, {{name, v}}); };
+    f.set = [](const Value&) {};  // written only once accepted
     const std::string binding = check;
     f.valid = [&, name, binding, tax_after, strict](const Value& v) {
       if (!binding.empty()) {
@@ -843,9 +910,11 @@ void accumulated_window(Editor& e, Grid& g) {
       }
       if (std::string_view(name) == "DT_LC" && v.type() == Type::D && !v.date().is_empty() && v.date().year() != 2012)
         return ValidResult::refuse();
-      if (tax_after) {
-        (void)put(e, at, {{name, v}});
-        if (!raa(strict)) return ValidResult::refuse();
+      const Value before_write = value_of(name);
+      (void)put(e, at, {{name, v}});
+      if (tax_after && !raa(strict)) {
+        (void)put(e, at, {{name, before_write}});
+        return ValidResult::refuse();
       }
       return ValidResult::accept();
     };
@@ -906,8 +975,10 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
     // The rows the summary names, then its totals: a refused clearing shows nothing.
     ConsoleCheckUi ui(s);
     prepare_savings(s, ui);
-    if (!fcalpoupa(s, ui, 0)) return key::Esc;
+    if (!fcalpoupa(s, ui, 0)) return 0;  // refused: nothing shown
   }
+  const std::size_t kept_order = a->order();
+  if (d.record_order) (void)a->set_order(0);
   Editor e(s, d, *a);
   e.load();
   Console& con = s.part<Console>();
@@ -920,6 +991,7 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
   for (const ListColumn& c : d.columns) cols.emplace_back(header_of(s, c.header), c.width);
   Grid g(Rect{box.top + 1, box.left + 1, box.bottom - 1, box.right - 1}, cols, e);
   g.set_frozen(d.frozen);
+  g.set_frozen_locked(d.frozen > 0);
   g.set_append_row(!d.no_empty_row);
   if (d.frozen && static_cast<int>(d.columns.size()) > d.frozen) g.set_col(d.frozen + 1);
   if (e.rows() == 0) g.set_row(1);  // an empty table starts on the empty row
@@ -936,7 +1008,10 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
         left_with = k;
         return true;
       case key::Del:
-        delete_row(e, g);
+        if (delete_row(e, g)) {
+          left_with = key::Esc;
+          return true;
+        }
         g.set_row(std::min(g.row(), std::max(1, e.rows())));
         if (d.savings) {
           ConsoleCheckUi ui(s);
@@ -988,11 +1063,11 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
     }
     if (k == key::alt_f(6) && d.opens_savings) {
       // Savings and other income; their totals asked before clearing.
-      if (const ListDecl* list13 = list_decl(13)) {
-        (void)edita(s, *list13);
-        ConsoleCheckUi ui(s);
-        (void)fcalpoupa(s, ui, 0);
-      }
+      if (const ListDecl* list13 = list_decl(13))
+        if (edita(s, *list13) != 0) {
+          ConsoleCheckUi ui(s);
+          (void)fcalpoupa(s, ui, 0);
+        }
       e.load();
       return false;
     }
@@ -1093,8 +1168,11 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
       left_with = k;
       return true;
     }
-    // The session's own keys (save, the clock, the index, the calculator).
-    if (const HotKeys::Handler* h = s.part<HotKeys>().find(k)) {
+    // The session's own keys (save, the clock, the index, the calculator);
+    // the function keys are the list's own (screen keys, or nothing).
+    bool function_key = k == key::F11 || k == key::F12;
+    for (int n = 1; n <= 10; ++n) function_key = function_key || k == key::f(n) || k == key::alt_f(n);
+    if (const HotKeys::Handler* h = function_key ? nullptr : s.part<HotKeys>().find(k)) {
       const std::uint32_t at = e.current(g);
       std::optional<Value> value;
       if (at && a->go_to(at).ok())
@@ -1153,9 +1231,11 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
     return std::int64_t{s.clock().today().day_number()} * 86400 + s.clock().now().seconds;
   };
   std::int64_t last_key = now();
+  std::function<void()> on_key_seen;
   std::int64_t minutes_seen = 0;
   bool paused = false;
   Grid::Idle idle;
+  idle.key_seen = [&] { on_key_seen(); };
   if (d.counts_time)
     idle.tick = [&] {
       const std::int64_t minutes = (now() - last_key) / 60;
@@ -1166,7 +1246,7 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
       time_spent(s);  // banked up to now
       if (minutes > var_int(s, "TEMP_DES")) paused = true;
     };
-  auto on_key = [&] {
+  on_key_seen = [&] {
     if (paused && s.vars().has("INI_DECLA")) s.vars().set("INI_DECLA", Value(now()));  // counting again from now
     paused = false;
     minutes_seen = 0;
@@ -1182,7 +1262,6 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
   };
   draw_totals();
   g.run(con, [&](Grid& grid, int k) {
-    on_key();
     int next = k;
     while (next != 0) {
       const int kk = next;
@@ -1218,7 +1297,8 @@ int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take)
     return Grid::Action::Continue;
   }, idle);
   con.screen().restore(under);
-  s.vars().set("ULTTECLA", Value(left_with));
+  if (d.record_order) (void)a->set_order(kept_order);
+  if (s.vars().has("ULTTECLA")) s.vars().set("ULTTECLA", Value(left_with));
   // Leaving an income list totals the income again.
   if (d.kind)
     if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)

@@ -62,6 +62,7 @@ struct ListDecl {
   bool no_empty_row = false;   // rows are made by the program only
   std::vector<std::string_view> sort_fields{};  // Alt+O on one of these columns orders the rows by it
   std::string_view description = "";  // Alt+J appends the clipboard's text to this field
+  bool record_order = false;  // shown in record order, whatever the table's key
 };
 
 // The list declared for a number and session item (nullptr when none).

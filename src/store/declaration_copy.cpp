@@ -141,9 +141,13 @@ Result<std::vector<std::uint32_t>> work_rows(Area& w, int n, const std::string& 
 
 // Assets and debts take the numbers 10, 20, 30 ... in line order.
 Status renumber(Area& w, std::string_view field) {
+  // In line order (the copy's own key), whatever order a list left active.
+  const std::size_t active = w.order();
+  if (Status st = w.set_order(w.order_count() > 0 ? 1 : 0); !st.ok()) return st;
   std::vector<std::uint32_t> order;
   Status st = w.go_top();
   for (; st.ok() && !w.eof(); st = w.skip()) order.push_back(w.recno());
+  (void)w.set_order(active);
   if (!st.ok()) return st;
   for (std::size_t i = 0; i < order.size(); ++i) {
     if (st = w.go_to(order[i]); !st.ok()) return st;

@@ -297,7 +297,7 @@ TEST(ListEditor, SavingsTakeWhatTheSummaryNamesAndAskBeforeClearing) {
   t.add(table::Savings, {{"DESCRICAO", Value("CEF")}, {"OUTNT", Value(Decimal(7))}});  // "CEF" is not "JUROS CEF"
   // Não to clearing the savings: nothing shown, nothing cleared.
   t.keys().key('N');
-  EXPECT_EQ(t.run(13), key::Esc);
+  EXPECT_EQ(t.run(13), 0);  // not shown
   EXPECT_EQ(v.n("I3_08"), Decimal(50));
   // Sim: cleared; the row the summary names was added with its amount.
   t.keys().keys({'S', key::Esc});
@@ -388,6 +388,31 @@ TEST(ListEditor, TheAccumulatedIncomeWindow) {
   EXPECT_EQ(t.column(table::Incomes, "TIPOCR"), (std::vector<std::string>{"N"}));
   EXPECT_EQ(t.column(table::Incomes, "I1_21"), (std::vector<std::string>{"12.0"}));
   EXPECT_EQ(t.column(table::Incomes, "DT_LC"), (std::vector<std::string>{"05/05/2012"}));
+}
+
+TEST(ListEditor, ReviewedCases) {
+  Lists t;
+  // The income typed in the detail window survives passing the exemption's row.
+  t.add(table::Incomes, {{"I1_1", Value("J")}, {"I1_2", Value("ACME")}});
+  t.keys().key(key::AltEquals).text("5000").key(key::Enter);
+  for (int i = 0; i < 18; ++i) t.keys().key(key::Enter);
+  t.keys().keys({key::Esc, key::Esc});
+  (void)t.run(1);
+  EXPECT_EQ(t.column(table::Incomes, "I1_4"), (std::vector<std::string>{"5000.00"}));
+  // Ins before with a deleted record in between: blank, A, C.
+  Lists u;
+  for (const char* n : {"A", "B", "C"}) u.add(table::Incomes, {{"I1_1", Value("J")}, {"I1_2", Value(n)}});
+  u.keys().keys({key::Down, key::Del, 'S', key::CtrlPgUp, key::Ins, 'S', key::Esc});
+  (void)u.run(1);
+  EXPECT_EQ(u.column(table::Incomes, "I1_2"), (std::vector<std::string>{"", "A", "C"}));
+}
+
+TEST(ListEditor, TheFolderListFromTheMainMenu) {
+  test::ProgramRun t;
+  ASSERT_EQ(start_up(t.s(), ""), std::nullopt);
+  register_list_actions(t.s());
+  t.keys().key(key::Esc);
+  EXPECT_NO_THROW((void)menu_select(t.s(), 15)) << t.log_text();
 }
 
 TEST(ListEditor, TheCatalogueIsSound) {

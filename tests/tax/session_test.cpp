@@ -64,6 +64,17 @@ struct Opened : ProgramRun {
       ADD_FAILURE() << log_text();
     }
   }
+  // The same with keys for the body given as key numbers.
+  void open_keys(int i, char leave, std::initializer_list<int> body_keys) {
+    keys().text(cpfs[static_cast<std::size_t>(i)]).key(key::Enter);
+    keys().keys(body_keys);
+    keys().key(key::alt_letter('F')).key(leave).key(key::Esc);
+    try {
+      (void)menu_select(s(), 11);
+    } catch (const KeysExhausted&) {
+      ADD_FAILURE() << log_text();
+    }
+  }
   Area& copy(int table) { return *s().part<WorkAreas>().area(table::work_copy(table)); }
   std::string screen_row(int row) { return con().screen().row_text(row); }
 };
@@ -205,6 +216,34 @@ TEST(CalcSession, EveryCheckTheListsNameResolves) {
           b.remove_prefix(semi + 1);
         }
     }
+}
+
+TEST(CalcSession, AnAmountTypedOnTheEmptyRowIsCheckedOnItsOwnRecord) {
+  Opened t;
+  register_entry_checks(t.s());
+  bool ran = false;
+  t.body = [&] {
+    ran = true;
+    Area& pay = t.copy(table::Payments);
+    auto parts = [&] {
+      std::vector<std::string> v;
+      for (Status st = pay.go_top(); st.ok() && !pay.eof(); st = pay.skip()) v.push_back(pay.get("I6_5")->number().to_string());
+      return v;
+    };
+    const std::vector<std::string> before = parts();
+    ASSERT_FALSE(before.empty());
+    (void)edita(t.s(), *list_decl(4));
+    std::vector<std::string> after = parts();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    after.pop_back();
+    EXPECT_EQ(after, before);  // the checks worked on the new row, not on the last one
+    ASSERT_TRUE(pay.go_bottom().ok());
+    EXPECT_EQ(pay.get("I6_4")->number(), D("5000.00"));
+  };
+  // Payments: to the empty row, the amount column, 5,000.00, Esc.
+  t.open_keys(1, 'I', {key::CtrlPgDn, key::Down, key::Right, key::Right, key::Right, key::Right, '5', '0', '0', '0',
+                       key::Enter, key::Esc});
+  EXPECT_TRUE(ran) << t.log_text();
 }
 
 TEST(CalcSession, ADirectDonationAppendsItsPaymentWithinWhatIsLeft) {

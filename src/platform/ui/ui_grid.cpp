@@ -111,12 +111,13 @@ bool Grid::move(int k) {
       ++col_;
       break;
     case key::Left:
-      if (col_ <= 1) return true;
+      if (col_ <= 1 || (frozen_locked_ && col_ <= frozen_ + 1)) return true;
       --col_;
       break;
     case key::Home: {
       const auto vis = visible_columns();
       col_ = vis.empty() ? 1 : vis.front();
+      if (frozen_locked_ && col_ <= frozen_ && frozen_ < static_cast<int>(columns_.size())) col_ = frozen_ + 1;
       break;
     }
     case key::End: {
@@ -139,7 +140,7 @@ bool Grid::move(int k) {
       return true;
     }
     case key::CtrlHome:
-      col_ = 1;
+      col_ = frozen_locked_ && frozen_ < static_cast<int>(columns_.size()) ? frozen_ + 1 : 1;
       left_col_ = frozen_ + 1;
       break;
     case key::CtrlEnd:
@@ -250,6 +251,7 @@ int Grid::run(Console& con, const Handler& handler, const Idle& idle) {
       ev = con.wait_event();
     }
     const int k = ev.key;
+    if (idle.key_seen) idle.key_seen();
     if (k == key::MouseLeft && click(ev.row, ev.col)) continue;
     if (move(k)) continue;
     if (handler(*this, k) == Action::Stop) return k;

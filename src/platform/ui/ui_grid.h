@@ -72,6 +72,8 @@ class Grid {
   Grid(Rect area, std::vector<GridColumn> columns, GridSource& source, GridColours colours = {});
 
   void set_frozen(int n) { frozen_ = n; }
+  // The frozen columns stay in view but the cursor never goes onto them.
+  void set_frozen_locked(bool on) { frozen_locked_ = on; }
   void set_footing(bool on) { footing_ = on; }
   void set_append_row(bool on) { append_ = on; }
   // Whether the current row is highlighted (off when a list is only shown).
@@ -102,6 +104,7 @@ class Grid {
   struct Idle {
     Millis every{1000};
     std::function<void()> tick;
+    std::function<void()> key_seen;  // every key, movement keys too
   };
 
   // Draws, reads keys and moves until the handler says Stop; returns the
@@ -118,6 +121,7 @@ class Grid {
   GridSource& source_;
   GridColours colours_;
   int frozen_ = 0;
+  bool frozen_locked_ = false;
   bool footing_ = false;
   bool append_ = false;
   bool show_current_ = true;
