@@ -59,7 +59,8 @@ std::vector<ListDecl> build() {
                 {"Nome Completo do Dependente", "NOMEDEPEN", 43, "@S43", "", ""},
                 {"Cód"_cp, "CODIDEPEN", 3, "@EZ 99", "TES_COD(3)", ""},
                 {"Nascim.", "DATADEPEN", 10, "@d", "TES_MES", ""},
-                {"CPF", "CPFDEPEN", 14, kCpf, "VAL_CPF", ""}}});
+                {"CPF", "CPFDEPEN", 14, kCpf, "VAL_CPF", ""},
+                {"Sai", "SAIUJUNT", 3, "@!", "", "", false, false, false, true}}});
   v.push_back({3, 42, persons, 0, 98, 99, 5, 0, 20, 79, 5, 1,
                {{"Nro", "NRODEPEN", 3, "@ez 99", "", ""},
                 {"Nome Completo do Alimentando", "NOMEDEPEN", 41, "@S41", "", ""},

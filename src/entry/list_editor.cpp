@@ -131,6 +131,7 @@ class Editor final : public GridSource {
         if (d_.item == 14) v.emplace_back("I1_8", Value(var_text(s_, "CPFDEPEN")));
       }
     }
+    if (d_.savings) v.emplace_back("TIPO", Value(var_int(s_, "TELA") == 1 ? "E" : "B"));
     if (d_.item == 45) v.emplace_back("CODIDEPEN", Value(100));
     if (d_.item == 42) v.emplace_back("CODIDEPEN", Value(99));
     // A line number of its own: record number x 10.
@@ -294,7 +295,26 @@ int edit_cell(Editor& e, Grid& g, int first_key) {
   opts.shown_colour = colour_var(s, "COR_SAY");
   opts.first_key = first_key;
   opts.up_exits = true;
-  const ReadResult r = read_fields(s.part<Console>(), fields, opts);
+  // An asset's or debt's description edited after Enter: its first 511
+  // characters shown below the row while it is typed.
+  Console& con = s.part<Console>();
+  std::optional<SavedArea> shown_under;
+  if (first_key == 0 && !e.d_.description.empty() && col.field == e.d_.description && before.is_text()) {
+    const bool debts = e.d_.description == "I8_2";
+    int top = cell.top + (debts && e.d_.number == 6 ? 6 : 5);
+    if (top + 8 > 21) top -= debts ? 7 : 11;
+    top = std::max(1, top);
+    const Rect box{top, 2, top + 8, 77};
+    shown_under = con.screen().save(box);
+    const Attr colour = colour_var(s, "COR_SAY");
+    con.screen().fill(box, ' ', colour);
+    con.screen().frame(box, colour);
+    const std::string description = rtrim(before.text()).substr(0, 511);
+    for (int line = 0; line < 7 && static_cast<std::size_t>(line) * 74 < description.size(); ++line)
+      con.screen().write(top + 1 + line, 3, description.substr(static_cast<std::size_t>(line) * 74, 74), colour);
+  }
+  const ReadResult r = read_fields(con, fields, opts);
+  if (shown_under) con.screen().restore(*shown_under);
   if (r.last_key == key::Esc) {
     if (created) {
       drop_added(e, created);
@@ -961,7 +981,17 @@ std::string header_of(Session& s, std::string_view h) {
 
 int edita(Session& s, const ListDecl& d) { return edita(s, d, {}); }
 
-int edita(Session& s, const ListDecl& d, const std::function<void(Area&)>& take) {
+int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& take) {
+  // Columns shown only in a departure declaration go otherwise (the wrap column with them).
+  ListDecl d = given;
+  if (var_text(s, "DECSAIDA") != "S") {
+    std::vector<ListColumn> shown;
+    for (const ListColumn& c : d.columns)
+      if (!c.departure_only) shown.push_back(c);
+    if (shown.size() != d.columns.size() && d.wrap >= static_cast<int>(d.columns.size()))
+      d.wrap = static_cast<int>(shown.size());
+    d.columns = std::move(shown);
+  }
   Area* a = s.part<WorkAreas>().area(d.table);
   // The shared tables of remembered rows are opened by their number.
   if (!a && d.table > table::work_copy(table::LastDeclaration) && abertura(s, d.table).ok())

@@ -28,6 +28,7 @@ struct ListColumn {
   bool total = false;        // written, then the totals recomputed
   bool locked = false;       // shown, never edited (with `check` as its message)
   bool monthly = false;      // Alt+U opens the monthly values (the field + "01".."12" hold them when they exist)
+  bool departure_only = false;  // shown only in a departure declaration
 };
 
 struct ListDecl {

@@ -9,6 +9,7 @@
 #include "entry/checks.h"
 #include "entry/field_rules.h"
 #include "platform/core/cp850.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/ui/ui_hotkeys.h"
 #include "shell/declaration.h"
@@ -413,6 +414,20 @@ TEST(ListEditor, TheFolderListFromTheMainMenu) {
   register_list_actions(t.s());
   t.keys().key(key::Esc);
   EXPECT_NO_THROW((void)menu_select(t.s(), 15)) << t.log_text();
+}
+
+TEST(ListEditor, TheDepartureColumn) {
+  Lists t;
+  t.add(table::Dependents, {{"NRODEPEN", Value(1)}, {"CODIDEPEN", Value(21)}});
+  t.vars().set("DECSAIDA", Value("S"));
+  t.keys().keys({key::CtrlEnd, 'S', key::Esc});  // the last column is "Sai" in a departure declaration
+  (void)t.run(3, 41);
+  EXPECT_EQ(t.column(table::Dependents, "SAIUJUNT"), (std::vector<std::string>{"S"}));
+  t.vars().set("DECSAIDA", Value("N"));
+  t.keys().keys({key::CtrlEnd, 'X', key::Enter, key::Esc, key::Esc});  // otherwise the CPF (X refused)
+  (void)t.run(3, 41);
+  EXPECT_EQ(t.column(table::Dependents, "SAIUJUNT"), (std::vector<std::string>{"S"}));
+
 }
 
 TEST(ListEditor, TheCatalogueIsSound) {
