@@ -13,6 +13,7 @@
 #include "platform/term/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_field.h"
+#include "store/field_values.h"
 #include "store/lock_waits.h"
 #include "store/notices.h"
 #include "store/tables.h"
@@ -26,14 +27,6 @@ using namespace kx::literals;
 namespace {
 
 std::string S(std::string_view cp) { return std::string(cp); }
-Decimal num(Area& a, std::string_view f) {
-  auto v = a.get(f);
-  return v.ok() && v->type() == Type::N ? v->number() : Decimal();
-}
-std::string txt(Area& a, std::string_view f) {
-  auto v = a.get(f);
-  return v.ok() && v->is_text() ? rtrim(v->text()) : std::string();
-}
 bool put(Session& s, Area& a, std::uint32_t recno, const std::vector<std::pair<std::string, Value>>& v) {
   if (!a.go_to(recno).ok() || !rec_lock_in(s, &a, 2)) return false;
   Status st = a.replace(v);
@@ -50,7 +43,7 @@ std::vector<Heir> heirs(Session& s) {
   std::vector<Heir> out;
   if (Area* p = copy(s, table::Dependents))
     for (Status st = p->go_top(); st.ok() && !p->eof(); st = p->skip())
-      if (num(*p, "CODIDEPEN") > Decimal(99)) out.push_back({txt(*p, "NOMEDEPEN"), txt(*p, "CPFHERDE")});
+      if (number_field(*p, "CODIDEPEN") > Decimal(99)) out.push_back({text_field(*p, "NOMEDEPEN"), text_field(*p, "CPFHERDE")});
   return out;
 }
 
@@ -60,13 +53,13 @@ Decimal number_assets(Session& s, Area& assets, std::uint32_t current) {
   Decimal highest;
   std::vector<std::uint32_t> without;
   for (Status st = assets.go_top(); st.ok() && !assets.eof(); st = assets.skip()) {
-    const Decimal r = num(assets, "I7_6");
+    const Decimal r = number_field(assets, "I7_6");
     if (r.is_zero()) without.push_back(assets.recno());
     highest = std::max(highest, r);
   }
   for (std::uint32_t r : without) (void)put(s, assets, r, {{"I7_6", Value(highest += Decimal(1))}});
   (void)assets.go_to(current);
-  return num(assets, "I7_6");
+  return number_field(assets, "I7_6");
 }
 
 // The heirs' shares of the asset `reference`: a 0 % row for every heir who
@@ -78,7 +71,7 @@ void shares(Session& s, const Decimal& reference) {
   for (const Heir& h : all) {
     bool has = false;
     for (Status st = rows->go_top(); st.ok() && !rows->eof(); st = rows->skip())
-      if (num(*rows, "REFEREN") == reference && txt(*rows, "NOMEDEPEN") == h.name && txt(*rows, "CPFHERDE") == h.id)
+      if (number_field(*rows, "REFEREN") == reference && text_field(*rows, "NOMEDEPEN") == h.name && text_field(*rows, "CPFHERDE") == h.id)
         has = true;
     if (has || !add_rec_in(s, rows, 2)) continue;
     Status st = rows->replace({{"CPF", Value(trim(s.vars().c("CPF")))}, {"REFEREN", Value(reference)},
@@ -121,12 +114,12 @@ CheckResult veja_imov(FieldContext& c) {
   const std::uint32_t at = assets->recno();
   const Decimal reference = number_assets(s, *assets, at);
   (void)assets->go_to(at);
-  const Decimal code = num(*assets, "I7_5");
+  const Decimal code = number_field(*assets, "I7_5");
   const bool real_estate = code >= Decimal(1) && code <= Decimal(19);
   Console& con = s.part<Console>();
   const Attr colour = colour_var(s, "COR_SAY");
   for (;;) {
-    const bool registered = real_estate && txt(*assets, "REGISTRO") == "S";
+    const bool registered = real_estate && text_field(*assets, "REGISTRO") == "S";
     const int height = real_estate ? (registered ? 17 : 13) : 5;
     const Rect box{9, 40, std::min(24, 9 + height - 1), 78};
     const SavedArea under = con.screen().save(box);
@@ -171,7 +164,7 @@ CheckResult veja_imov(FieldContext& c) {
         at_window(13, 1, "Matricula");
         at_window(14, 1, "Registro");
       }
-      const bool abroad = txt(*assets, "I7_7") == "S";
+      const bool abroad = text_field(*assets, "I7_7") == "S";
       auto stored = [&](const char* name, int r, int col, const char* picture) {
         field(r, col, name, picture, [&, name] { (void)assets->go_to(at); return assets->get(name).ok() ? *assets->get(name) : Value(""); },
               [&, name](const Value& v) { (void)put(s, *assets, at, {{name, v}}); });
@@ -205,7 +198,7 @@ CheckResult veja_imov(FieldContext& c) {
     ReadOptions opts;
     opts.edit_colour = colour_var(s, "COR_GET");
     opts.shown_colour = colour;
-    const std::string was_registered = txt(*assets, "REGISTRO");
+    const std::string was_registered = text_field(*assets, "REGISTRO");
     const ReadResult r = read_fields(con, fields, opts);
     con.screen().restore(under);
     (void)assets->go_to(at);
@@ -216,7 +209,7 @@ CheckResult veja_imov(FieldContext& c) {
       continue;  // real estate: the window again with the stored values
     }
     if (r.last_key == key::Esc) break;
-    if (txt(*assets, "REGISTRO") != was_registered) continue;  // drawn again in its other size
+    if (text_field(*assets, "REGISTRO") != was_registered) continue;  // drawn again in its other size
   }
   (void)assets->go_to(at);
   return CheckResult::accept();

@@ -24,6 +24,7 @@
 #include "shell/main_menu.h"
 #include "shell/menu_registry.h"
 #include "shell/program.h"
+#include "store/field_values.h"
 #include "store/lock_waits.h"
 #include "store/notices.h"
 #include "store/opening.h"
@@ -194,6 +195,40 @@ void EditorRow::add(const std::vector<std::pair<std::string, Value>>& values) {
   for (const auto& [f, v] : values) (void)e_.write(e_.editing_, f, v);
 }
 
+// The summary again after a change of the rows (when the computation is there).
+void recompute(Session& s) {
+  if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
+    p->calc(s, 7, 0);
+}
+
+// After the empty row became a record: the rows again, the cursor on it.
+void follow_added(Editor& e, Grid& g) {
+  if (!e.added_) return;
+  e.load();
+  g.set_row(e.row_of(e.added_));
+  e.added_ = 0;
+}
+
+// One number read at a place of the screen (Esc: nothing).
+std::optional<Value> read_number(Session& s, int row, int col, const std::string& picture, NumberShape shape,
+                                 Value start, int first_key = 0) {
+  Value typed = std::move(start);
+  GetField f;
+  f.name = "NUMERO";
+  f.row = row;
+  f.col = col;
+  f.picture = picture;
+  f.shape = shape;
+  f.get = [&typed] { return typed; };
+  f.set = [&typed](const Value& v) { typed = v; };
+  std::vector<GetField> fields{f};
+  ReadOptions opts;
+  opts.edit_colour = colour_var(s, "COR_GET");
+  opts.first_key = first_key;
+  if (read_fields(s.part<Console>(), fields, opts).last_key == key::Esc) return std::nullopt;
+  return typed;
+}
+
 // The checks a column names ("A;B"), in turn, the value kept flowing on.
 CheckResult run_checks(Session& s, CheckUi& ui, std::string_view bindings, const std::string& field, Value value,
                        const Value& read_with, ListRow& row) {
@@ -335,8 +370,7 @@ int edit_cell(Editor& e, Grid& g, int first_key) {
     }
   }
   if ((changed || e.added_) && col.total)
-    if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
-      p->calc(s, 7, 0);
+    recompute(s);
   return r.last_key;
 }
 
@@ -441,15 +475,10 @@ bool delete_row(Editor& e, Grid& g) {
     }
   }
   e.load();
-  if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
-    p->calc(s, 7, 0);
+  recompute(s);
   return false;
 }
 
-Decimal number_in(Area& a, std::string_view field) {
-  auto v = a.get(field);
-  return v.ok() && v->type() == Type::N ? v->number() : Decimal();
-}
 
 // Writes `values` into record `recno` under its lock.
 bool put(Editor& e, std::uint32_t recno, const std::vector<std::pair<std::string, Value>>& values) {
@@ -477,7 +506,7 @@ void insert_after(Editor& e, Grid& g) {
   ConsoleCheckUi ui(e.s_);
   if (!at || !ui.ask({S("Insere uma linha após esse Item?"_cp)})) return;
   (void)e.a_.go_to(at);
-  const Decimal line = number_in(e.a_, e.d_.line_field) + Decimal(1);
+  const Decimal line = number_field(e.a_, e.d_.line_field) + Decimal(1);
   const std::uint32_t added = append(e, {{std::string(e.d_.line_field), Value(line)}});
   if (!added) return;
   e.load();
@@ -501,24 +530,12 @@ void insert_several(Editor& e, Grid& g) {
   const int row = std::min(g.cell_rect().top + 1, 23);
   const SavedArea under = con.screen().save(Rect{row, 20, row, 52});
   con.screen().write(row, 20, S("Insere    linhas após esse Item."_cp), colour_var(s, "COR_SAY"));
-  Value count(Decimal(0));
-  GetField f;
-  f.name = "NLINHAS";
-  f.row = row;
-  f.col = 28;
-  f.picture = "@Z 9";
-  f.shape = NumberShape{1, 0};
-  f.get = [&count] { return count; };
-  f.set = [&count](const Value& v) { count = v; };
-  std::vector<GetField> fields{f};
-  ReadOptions opts;
-  opts.edit_colour = colour_var(s, "COR_GET");
-  const ReadResult r = read_fields(con, fields, opts);
+  const std::optional<Value> count = read_number(s, row, 28, "@Z 9", NumberShape{1, 0}, Value(Decimal(0)));
   con.screen().restore(under);
-  if (r.last_key == key::Esc) return;
+  if (!count) return;
   (void)e.a_.go_to(at);
-  const Decimal line = e.d_.line_field.empty() ? Decimal() : number_in(e.a_, e.d_.line_field);
-  const int n = static_cast<int>(count.number().to_int64());
+  const Decimal line = e.d_.line_field.empty() ? Decimal() : number_field(e.a_, e.d_.line_field);
+  const int n = static_cast<int>(count->number().to_int64());
   for (int i = 1; i <= n; ++i)
     (void)append(e, e.d_.line_field.empty()
                         ? std::vector<std::pair<std::string, Value>>{}
@@ -542,7 +559,7 @@ void renumber(Editor& e, Grid& g) {
                      : S("Reorganiza os nros das Linhas após esse Item?"_cp)}))
     return;
   (void)e.a_.go_to(at);
-  const Decimal start = number_in(e.a_, field);
+  const Decimal start = number_field(e.a_, field);
   if (items && start.is_zero()) {
     ui.notice({S("Só é possível reorganizar a partir de um Item diferente de 0"_cp)});
     return;
@@ -550,7 +567,7 @@ void renumber(Editor& e, Grid& g) {
   const std::vector<std::uint32_t> rows = e.recnos_;
   Decimal next = start;
   for (auto it = std::find(rows.begin(), rows.end(), at); it != rows.end(); ++it) {
-    if (*it == at || !e.a_.go_to(*it).ok() || number_in(e.a_, field).is_zero()) continue;
+    if (*it == at || !e.a_.go_to(*it).ok() || number_field(e.a_, field).is_zero()) continue;
     next += Decimal(items ? 1 : 10);
     (void)put(e, *it, {{std::string(field), Value(next)}});
   }
@@ -628,10 +645,10 @@ void monthly_values(Editor& e, Grid& list) {
       if (s.vars().at("TAB_DOLAR", i).type() == Type::N) m.rates[static_cast<std::size_t>(i)] = s.vars().at("TAB_DOLAR", i).number();
   Decimal before;
   if (e.editing_ && a.go_to(e.editing_).ok()) {
-    before = number_in(a, col.field);
-    m.gps = payments && number_in(a, "I6_3") == Decimal(50);
+    before = number_field(a, col.field);
+    m.gps = payments && number_field(a, "I6_3") == Decimal(50);
     if (income || payments)
-      for (int i = 1; i <= 12; ++i) m.real[static_cast<std::size_t>(i)] = number_in(a, std::string(col.field) + two(i));
+      for (int i = 1; i <= 12; ++i) m.real[static_cast<std::size_t>(i)] = number_field(a, std::string(col.field) + two(i));
   }
   m.from_real();
   Console& con = s.part<Console>();
@@ -667,23 +684,11 @@ void monthly_values(Editor& e, Grid& list) {
       return Grid::Action::Continue;
     }
     if (k != key::Enter && !key::is_printable(k)) return Grid::Action::Continue;
-    Value typed(cell);
-    GetField f;
-    f.name = "CALC_MENS";
     const Rect r = grid.cell_rect();
-    f.row = r.top;
-    f.col = r.left;
-    f.picture = "@E 9999,999.99";
-    f.shape = NumberShape{10, 2};
-    f.get = [&typed] { return typed; };
-    f.set = [&typed](const Value& v) { typed = v; };
-    std::vector<GetField> fields{f};
-    ReadOptions opts;
-    opts.edit_colour = colour_var(s, "COR_GET");
-    opts.first_key = key::is_printable(k) ? k : 0;
-    const ReadResult rr = read_fields(con, fields, opts);
-    if (rr.last_key == key::Esc || typed.type() != Type::N) return Grid::Action::Continue;
-    cell = typed.number();
+    const std::optional<Value> typed =
+        read_number(s, r.top, r.left, "@E 9999,999.99", NumberShape{10, 2}, Value(cell), key::is_printable(k) ? k : 0);
+    if (!typed || typed->type() != Type::N) return Grid::Action::Continue;
+    cell = typed->number();
     if (grid.col() == 2) {
       m.from_real();
     } else if (m.gps) {
@@ -723,8 +728,7 @@ void monthly_values(Editor& e, Grid& list) {
       if (r.kind == CheckResult::Kind::Keep) (void)put(e, e.editing_, {{std::string(col.field), r.value}});
     }
   }
-  if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
-    p->calc(s, 7, 0);
+  recompute(s);
 }
 
 // A value that did not come from typing (a paste, the calculator) goes into
@@ -761,8 +765,7 @@ void store_in_cell(Editor& e, Grid& g, Value v) {
   }
   if (!e.write(e.editing_, col.field, v)) return;
   if (col.total)
-    if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
-      p->calc(s, 7, 0);
+    recompute(s);
 }
 
 // Ctrl+Enter: the row kept in the shared table of remembered rows, unless
@@ -874,8 +877,7 @@ void detail_window(Editor& e, Grid& g) {
   con.screen().restore(under);
   std::vector<std::pair<std::string, Value>> values(good.begin(), good.end());
   (void)put(e, at, values);
-  if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
-    p->calc(s, 7, 0);
+  recompute(s);
 }
 
 // Alt+= on the first column of list 20: the accumulated-income row in a
@@ -964,8 +966,7 @@ void accumulated_window(Editor& e, Grid& g) {
     if (read_fields(con, fields, opts).last_key == key::Esc) break;
   }
   con.screen().restore(under);
-  if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
-    p->calc(s, 7, 0);
+  recompute(s);
 }
 
 // The headers that follow the kind of declaration (final estate over departure).
@@ -1057,11 +1058,7 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
     }
     if (k == key::alt_letter('U')) {
       monthly_values(e, g);
-      if (e.added_) {
-        e.load();
-        g.set_row(e.row_of(e.added_));
-        e.added_ = 0;
-      }
+      follow_added(e, g);
       return false;
     }
     const ListColumn& col = d.columns[static_cast<std::size_t>(g.col() - 1)];
@@ -1069,10 +1066,10 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
       // A finding: to the screen it concerns.
       const std::uint32_t at = e.current(g);
       if (!at || !a->go_to(at).ok()) return false;
-      const int page = static_cast<int>(number_in(*a, "PAGINA").to_int64());
+      const int page = static_cast<int>(number_field(*a, "PAGINA").to_int64());
       if (page == 0) return false;
       if (page == 1) {
-        const int code = static_cast<int>(number_in(*a, "CODERR").to_int64());
+        const int code = static_cast<int>(number_field(*a, "CODERR").to_int64());
         auto o = a->get("OBSERV");
         const std::string note = o.ok() && o->is_text() ? o->text() : "";
         int item = 0;
@@ -1126,7 +1123,7 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
           if (auto v = from.get(theirs); v.ok()) values.emplace_back(std::string(ours), *v);
         if (!d.line_field.empty()) {
           Decimal line;
-          if (at && a->go_to(at).ok()) line = number_in(*a, d.line_field);
+          if (at && a->go_to(at).ok()) line = number_field(*a, d.line_field);
           values.emplace_back(std::string(d.line_field), Value(line + Decimal(1)));
         }
         if (!e.add_record()) return;
@@ -1136,8 +1133,7 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
       e.load();
       if (added) g.set_row(e.row_of(added));
       e.added_ = 0;
-      if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
-        p->calc(s, 7, 0);
+      recompute(s);
       return false;
     }
     if (k == key::AltEquals && d.kind && d.kind != 'A') {  // keypad + with Alt reads as Alt+=
@@ -1184,11 +1180,7 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
       const Value blank = blank_of(*a, col.field);
       if (clipboard && (clipboard->type() == blank.type() || (clipboard->is_text() && blank.is_text())))
         store_in_cell(e, g, *clipboard);
-      if (e.added_) {
-        e.load();
-        g.set_row(e.row_of(e.added_));
-        e.added_ = 0;
-      }
+      follow_added(e, g);
       return false;
     }
     if ((k == key::alt_letter('Z') || k == key::alt_letter('X')) && in_declaration) {  // assets or debts, whole screen
@@ -1220,11 +1212,7 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
           put = Value(t);
         }
         if (put.type() == blank.type() || (put.is_text() && blank.is_text())) store_in_cell(e, g, put);
-        if (e.added_) {
-          e.load();
-          g.set_row(e.row_of(e.added_));
-          e.added_ = 0;
-        }
+        follow_added(e, g);
       }
       if (c.end_read) {
         left_with = k;
@@ -1298,11 +1286,7 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
       next = 0;
       if (kk == key::Enter || key::is_printable(kk)) {
         const int ended = edit_cell(e, grid, key::is_printable(kk) ? kk : 0);
-        if (e.added_) {
-          e.load();
-          grid.set_row(e.row_of(e.added_));
-          e.added_ = 0;
-        }
+        follow_added(e, grid);
         // EXITKEY: Enter goes on to the next column, or from the wrap
         // column to the first column of the next row.
         if (ended == key::Enter || key::is_printable(ended)) {
@@ -1331,8 +1315,7 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
   if (s.vars().has("ULTTECLA")) s.vars().set("ULTTECLA", Value(left_with));
   // Leaving an income list totals the income again.
   if (d.kind)
-    if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
-      p->calc(s, 7, 0);
+    recompute(s);
   return left_with;
 }
 

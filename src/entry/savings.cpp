@@ -8,6 +8,7 @@
 #include "platform/core/session.h"
 #include "platform/core/text.h"
 #include "platform/core/vars.h"
+#include "store/field_values.h"
 #include "store/lock_waits.h"
 #include "store/notices.h"
 #include "store/tables.h"
@@ -24,14 +25,6 @@ std::string S(std::string_view cp) { return std::string(cp); }
 
 Area* savings_area(Session& s) { return s.part<WorkAreas>().area(table::work_copy(table::Savings)); }
 
-Decimal num(Area& a, std::string_view f) {
-  auto v = a.get(f);
-  return v.ok() && v->type() == Type::N ? v->number() : Decimal();
-}
-std::string text(Area& a, std::string_view f) {
-  auto v = a.get(f);
-  return v.ok() && v->is_text() ? trim(v->text()) : std::string();
-}
 std::string var_text(Session& s, std::string_view n) {
   return s.vars().has(n) && s.vars().get(n).is_text() ? trim(s.vars().c(n)) : std::string();
 }
@@ -69,7 +62,7 @@ std::array<Decimal, 6> savings_totals(Session& s) {
   Area* a = savings_area(s);
   if (!a) return t;
   for (Status st = a->go_top(); st.ok() && !a->eof(); st = a->skip())
-    for (std::size_t i = 0; i < 6; ++i) t[i] += num(*a, savings_columns()[i].field);
+    for (std::size_t i = 0; i < 6; ++i) t[i] += number_field(*a, savings_columns()[i].field);
   return t;
 }
 
@@ -83,14 +76,14 @@ void prepare_savings(Session& s, CheckUi& ui) {
   } described[] = {{"I3_OUTI", 3}, {"I4_05D", 4}, {"I4_09D", 5}};
   bool matched[3] = {false, false, false};
   for (Status st = a->go_top(); st.ok() && !a->eof(); st = a->skip()) {
-    const std::string d = text(*a, "DESCRICAO");
+    const std::string d = trim(text_field(*a, "DESCRICAO"));
     for (int i = 0; i < 3; ++i)
       // A row answers for a description only when it is one of its items and
       // has an amount in that description's column.
       if (names_item(d, var_text(s, described[i].var)) &&
-          num(*a, savings_columns()[described[i].column].field).sign() > 0)
+          number_field(*a, savings_columns()[described[i].column].field).sign() > 0)
         matched[i] = true;
-    if (num(*a, "OUTNT").sign() > 0 && num(*a, "OUTTR").sign() > 0)
+    if (number_field(*a, "OUTNT").sign() > 0 && number_field(*a, "OUTTR").sign() > 0)
       ui.notice({"Use uma linha para o Tributado e outra para o Isento"});
   }
   for (int i = 0; i < 3; ++i) {
@@ -127,10 +120,10 @@ bool fcalpoupa(Session& s, CheckUi& ui, int mode) {
   };
   if (Area* a = savings_area(s))
     for (Status st = a->go_top(); st.ok() && !a->eof(); st = a->skip()) {
-      const std::string d = text(*a, "DESCRICAO");
-      if (num(*a, "OUTNT").sign() > 0) join(exempt, d);
-      else if (num(*a, "OUTTR").sign() > 0) join(taxed, d);
-      else if (num(*a, "OUTDP").sign() > 0) join(dependents, d);
+      const std::string d = trim(text_field(*a, "DESCRICAO"));
+      if (number_field(*a, "OUTNT").sign() > 0) join(exempt, d);
+      else if (number_field(*a, "OUTTR").sign() > 0) join(taxed, d);
+      else if (number_field(*a, "OUTDP").sign() > 0) join(dependents, d);
     }
   for (auto [name, value] : {std::pair{"I3_OUTI", &exempt}, {"I4_05D", &taxed}, {"I4_09D", &dependents}}) {
     value->resize(60, ' ');

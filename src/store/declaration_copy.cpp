@@ -10,6 +10,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "store/catalog_fields.h"
+#include "store/field_values.h"
 #include "store/lock_waits.h"
 #include "store/notices.h"
 #include "store/opening.h"
@@ -43,11 +44,6 @@ Status sync_table(Os& os, const std::string& base, int n) {
   for (const std::string& p : paths)
     if (Status st = sync_path(os, p); !st.ok()) return st;
   return Status();
-}
-
-std::string text_field(Area& a, std::string_view field) {
-  auto v = a.get(field);
-  return v.ok() && v->is_text() ? rtrim(v->text()) : std::string();
 }
 
 // The record numbers of the contributor's rows of `a` (deleted rows hidden),
@@ -359,6 +355,21 @@ Status open_work_copies(Session& s) {
   return Status();
 }
 
+namespace {
+// A new work copy of table n holding the contributor's rows of `from`, closed.
+Status copy_into_new(Session& s, int n, Area& from, const std::string& cpf, const std::string& atv) {
+  auto rows = rows_of(from, n, cpf, atv);
+  if (!rows.ok()) return rows.status();
+  auto copy = new_work_copy(s, n);
+  if (!copy.ok()) return copy.status();
+  for (std::uint32_t row : *rows) {
+    if (Status st = from.go_to(row); !st.ok()) return st;
+    if (Status st = append_copy(from, **copy); !st.ok()) return st;
+  }
+  return (*copy)->close();
+}
+}  // namespace
+
 Status copy_out(Session& s, const std::string& cpf, const std::string& atv,
                 const std::function<void(int)>& progress) {
   auto rec = read_session_record(s);
@@ -386,15 +397,7 @@ Status copy_out(Session& s, const std::string& cpf, const std::string& atv,
     auto table_area = folder_table(s, n, **gate, held, wait_load());
     if (!table_area.ok()) return table_area.status();
     Area* from = *table_area;
-    auto rows = rows_of(*from, n, cpf, atv);
-    if (!rows.ok()) return rows.status();
-    auto copy = new_work_copy(s, n);
-    if (!copy.ok()) return copy.status();
-    for (std::uint32_t row : *rows) {
-      if (Status st = from->go_to(row); !st.ok()) return st;
-      if (Status st = append_copy(*from, **copy); !st.ok()) return st;
-    }
-    if (Status st = (*copy)->close(); !st.ok()) return st;
+    if (Status st = copy_into_new(s, n, *from, cpf, atv); !st.ok()) return st;
     if (held)
       if (Status st = held->close(); !st.ok()) return st;
     if (progress) progress(++copied);
@@ -703,15 +706,7 @@ Status reload_rural(Session& s, const std::string& cpf, const std::string& atv, 
   WorkAreas& wa = s.part<WorkAreas>();
   for (auto& [n, from] : held) {
     (void)wa.close(table::work_copy(n));
-    auto rows = rows_of(*from, n, cpf, atv);
-    if (!rows.ok()) return rows.status();
-    auto copy = new_work_copy(s, n);
-    if (!copy.ok()) return copy.status();
-    for (std::uint32_t row : *rows) {
-      if (Status st = from->go_to(row); !st.ok()) return st;
-      if (Status st = append_copy(*from, **copy); !st.ok()) return st;
-    }
-    if (Status st = (*copy)->close(); !st.ok()) return st;
+    if (Status st = copy_into_new(s, n, *from, cpf, atv); !st.ok()) return st;
     const int w = table::work_copy(n);
     // On the device before the session record names their activity.
     if (Status st = sync_table(s.os(), table_base_path(s, w), w); !st.ok()) return st;

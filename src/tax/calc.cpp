@@ -10,6 +10,7 @@
 #include "shell/program.h"
 #include "tax/result_screen.h"
 #include "shell/declaration.h"
+#include "store/field_values.h"
 #include "store/notices.h"
 #include "store/tables.h"
 #include "store/xbase/area.h"
@@ -28,19 +29,7 @@ const Value* typed(const Vars& v, std::string_view name, Type t) {
   return nullptr;
 }
 
-Decimal number(Area& a, std::string_view field) {
-  auto v = a.get(field);
-  return v.ok() && v->type() == Type::N ? v->number() : Decimal();
-}
-std::string text(Area& a, std::string_view field) {
-  auto v = a.get(field);
-  return v.ok() && v->is_text() ? rtrim(v->text()) : std::string();
-}
-Date date(Area& a, std::string_view field) {
-  auto v = a.get(field);
-  return v.ok() && v->type() == Type::D ? v->date() : Date();
-}
-int whole(Area& a, std::string_view field) { return static_cast<int>(number(a, field).to_int64()); }
+int whole(Area& a, std::string_view field) { return static_cast<int>(number_field(a, field).to_int64()); }
 
 // Reads every row of `a` in record order with its filter lifted, then puts
 // the filter, order and record pointer back.
@@ -88,24 +77,24 @@ void put_figures(Vars& v, const Figures& f) {
 
 IncomeRow income_row(Area& a) {
   IncomeRow r;
-  const std::string kind = text(a, "I1_1");
+  const std::string kind = text_field(a, "I1_1");
   r.kind = kind.empty() ? ' ' : kind[0];
   for (int k : {4, 5, 6, 7, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24, 25, 26, 27, 28})
-    r.v[static_cast<std::size_t>(k)] = number(a, "I1_" + std::to_string(k));
-  r.payer = text(a, "I1_3");
-  r.dependent = text(a, "I1_8");
-  r.holder = text(a, "I1_11");
-  r.at_source = text(a, "TIPOCR");
-  r.received = date(a, "DT_LC");
+    r.v[static_cast<std::size_t>(k)] = number_field(a, "I1_" + std::to_string(k));
+  r.payer = text_field(a, "I1_3");
+  r.dependent = text_field(a, "I1_8");
+  r.holder = text_field(a, "I1_11");
+  r.at_source = text_field(a, "TIPOCR");
+  r.received = date_field(a, "DT_LC");
   return r;
 }
 
 PersonRow person_row(Area& a) {
-  return PersonRow{whole(a, "CODIDEPEN"), whole(a, "NRODEPEN"), text(a, "CPFDEPEN"), date(a, "DATADEPEN")};
+  return PersonRow{whole(a, "CODIDEPEN"), whole(a, "NRODEPEN"), text_field(a, "CPFDEPEN"), date_field(a, "DATADEPEN")};
 }
 
 PaymentRow payment_row(Area& a) {
-  return PaymentRow{whole(a, "I6_3"), number(a, "I6_4"), number(a, "I6_5"), whole(a, "I6_6")};
+  return PaymentRow{whole(a, "I6_3"), number_field(a, "I6_4"), number_field(a, "I6_5"), whole(a, "I6_6")};
 }
 
 Rows session_rows(Session& s) {

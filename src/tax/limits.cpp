@@ -10,6 +10,7 @@
 #include "entry/check_ui.h"
 #include "entry/field_rules.h"
 #include "platform/ui/messages.h"
+#include "store/field_values.h"
 #include "store/notices.h"
 #include "store/tables.h"
 #include "store/tax_year.h"
@@ -150,14 +151,6 @@ namespace {
 
 Area* copy_of(Session& s, int table) { return s.part<WorkAreas>().area(table::work_copy(table)); }
 
-Decimal num(Area& a, std::string_view f) {
-  auto v = a.get(f);
-  return v.ok() && v->type() == Type::N ? v->number() : Decimal();
-}
-std::string txt(Area& a, std::string_view f) {
-  auto v = a.get(f);
-  return v.ok() && v->is_text() ? rtrim(v->text()) : std::string();
-}
 Decimal typed_number(const Value& v) { return v.type() == Type::N ? v.number() : Decimal(); }
 
 bool yes(Session& s, const std::vector<std::string>& lines) { return check_ui(s).ask(lines); }
@@ -187,7 +180,7 @@ Value limit3(Session& s, const Value& typed, int /*mode*/, const std::string& cp
   } else if (Area* d = copy_of(s, table::Dependents)) {
     const std::uint32_t at = d->recno();
     for (Status st = d->go_top(); st.ok() && !d->eof(); st = d->skip())
-      if (txt(*d, "CPFDEPEN") == rtrim(cpf)) {
+      if (text_field(*d, "CPFDEPEN") == rtrim(cpf)) {
         auto b = d->get("DATADEPEN");
         if (b.ok() && b->type() == Type::D) birth = b->date();
         break;
@@ -200,11 +193,11 @@ Value limit3(Session& s, const Value& typed, int /*mode*/, const std::string& cp
   Area* inc = copy_of(s, table::Incomes);
   if (inc) {
     const std::uint32_t at = inc->recno();
-    taxable = inc->eof() ? Decimal() : num(*inc, "I1_4");
+    taxable = inc->eof() ? Decimal() : number_field(*inc, "I1_4");
     for (Status st = inc->go_top(); st.ok() && !inc->eof(); st = inc->skip()) {
       if (inc->recno() == at) continue;
-      const std::string kind = txt(*inc, "I1_1");
-      if (holder ? kind == "J" : kind == "D" && txt(*inc, "I1_8") == rtrim(cpf)) others += num(*inc, "I1_17");
+      const std::string kind = text_field(*inc, "I1_1");
+      if (holder ? kind == "J" : kind == "D" && text_field(*inc, "I1_8") == rtrim(cpf)) others += number_field(*inc, "I1_17");
     }
     if (at) (void)inc->go_to(at);
   }
@@ -238,7 +231,7 @@ Value fdoapag(Session& s, const Value& typed) {
   clear_flag(s, "JA_CALC");
   Area* pay = copy_of(s, table::Payments);
   if (!pay || pay->eof()) return typed;
-  const int code = static_cast<int>(num(*pay, "I6_3").to_int64());
+  const int code = static_cast<int>(number_field(*pay, "I6_3").to_int64());
   const Decimal official = s.vars().has("I13_09") ? s.vars().n("I13_09") : Decimal();
   const PaymentAmount r = payment_amount(code, typed_number(typed), official);
   if (!r.warning.empty()) check_ui(s).notice(r.warning);
@@ -253,9 +246,9 @@ Value fdoapag(Session& s, const Value& typed) {
 Value fconfndedu(Session& s, const Value& typed) {
   Area* pay = copy_of(s, table::Payments);
   if (!pay || pay->eof()) return typed;
-  const int code = static_cast<int>(num(*pay, "I6_3").to_int64());
+  const int code = static_cast<int>(number_field(*pay, "I6_3").to_int64());
   if (code >= 1 && code <= 7) return typed;
-  const NonDeductible r = non_deductible(code, typed_number(typed), num(*pay, "I6_4"));
+  const NonDeductible r = non_deductible(code, typed_number(typed), number_field(*pay, "I6_4"));
   if (!r.message.empty()) check_ui(s).notice(r.message);
   if (r.retotal) {
     write_current(s, *pay, {{"I6_5", Value(r.keep)}});

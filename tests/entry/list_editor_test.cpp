@@ -211,7 +211,7 @@ TEST(ListEditor, MonthlyValuesInReaisDollarsAndGps) {
   m.real[2] = Decimal(100);
   m.from_real();
   EXPECT_EQ(m.second[2].to_string(), "58.20");
-  // A domestic employee's GPS of 1,000.00: the employer's part 600.00 is the amount.
+  // Code 50: the months hold the whole contribution, the amount becomes the employer's share of it.
   t.add(table::Payments, {{"I6_3", Value(50)}, {"I6_1", Value("EMPREGADA")}});
   t.keys().keys({key::CtrlEnd, key::Left, key::Left, key::alt_letter('U')}).text("1000").key(key::Enter);
   t.keys().key(key::Esc).key(key::Esc);

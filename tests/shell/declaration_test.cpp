@@ -47,6 +47,12 @@ struct Session11 : ProgramRun {
       return key::Esc;
     };
   }
+  // Two new contributors included and saved (kCpf and 971.241.714-07).
+  void include_two() {
+    keys().text(kCpf).key('S').key(key::alt_letter('F')).key('S');
+    keys().text("97124171407").key('S').key(key::alt_letter('F')).key('S').key(key::Esc);
+    run();
+  }
   // Runs item 11; a failure names what was shown.
   void run() {
     try {
@@ -256,9 +262,7 @@ namespace {
 // accumulated since April; refused before May and with an outdated table.
 TEST(Declaration, TheCorrectedTaxListFillsTableFortyFour) {
   Session11 t;
-  t.keys().text(kCpf).key('S').key(key::alt_letter('F')).key('S');
-  t.keys().text("97124171407").key('S').key(key::alt_letter('F')).key('S').key(key::Esc);
-  t.run();
+  t.include_two();
   {
     auto a = Area::open(t.os, t.dir.file("IMP0913.DBF"), Share::Shared, {});
     ASSERT_TRUE(a.ok());
@@ -398,9 +402,7 @@ namespace {
 // shows its columns and the footer's counts.
 TEST(Declaration, TheRuralFilterAndTheContributorList) {
   Session11 t;
-  t.keys().text(kCpf).key('S').key(key::alt_letter('F')).key('S');
-  t.keys().text("97124171407").key('S').key(key::alt_letter('F')).key('S').key(key::Esc);
-  t.run();
+  t.include_two();
   {
     auto a = Area::open(t.os, t.dir.file("IMP0913.DBF"), Share::Shared, {});
     ASSERT_TRUE(a.ok());
