@@ -188,6 +188,9 @@ std::vector<ListDecl> build() {
     if (d.number == 5) d.sort_fields = {"I7_1", "I7_5", "I7_0"};
     if (d.number == 6) d.sort_fields = {"I8_1", "I8_5", "I8_0"};
     if (d.number == 5 || d.number == 22) d.description = "I7_2";
+    // The screen lists of assets and debts show their totals below them.
+    if (d.number == 5 || d.number == 22) d.total_fields = {"I7_3", "I7_4", "I7_9"};
+    if (d.number == 6 || d.number == 23) d.total_fields = {"I8_3", "I8_4", "I8_6"};
     if (d.number == 6 || d.number == 23) d.description = "I8_2";
     if (d.number == 21) {
       d.filter_field = "REFEREN";

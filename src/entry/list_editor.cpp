@@ -374,6 +374,49 @@ int edit_cell(Editor& e, Grid& g, int first_key) {
   return r.last_key;
 }
 
+// Alt+= and Alt+-: every row of the list marked "S" (only rows where one of
+// the list's counts is above 1, when it names them) or blanked, the whole
+// table locked for the change so that no other terminal marks meanwhile.
+void mark_all(Editor& e, bool mark) {
+  Area& a = e.a_;
+  if (!fil_lock_in(e.s_, &a)) return;
+  for (std::uint32_t r : e.recnos_) {
+    if (!a.go_to(r).ok()) continue;
+    bool take = true;
+    if (mark && !e.d_.mark_above_one.empty()) {
+      take = false;
+      for (std::string_view f : e.d_.mark_above_one) take = take || number_field(a, f) > Decimal(1);
+    }
+    if (!take) continue;
+    if (Status st = a.replace(e.d_.mark_field, Value(mark ? "S" : " ")); !st.ok()) {
+      (void)report_status(e.s_, st);
+      break;
+    }
+  }
+  (void)a.unlock();
+}
+
+// The sums of the list's three value columns over the whole table, drawn on
+// the window's bottom edge: the original in the attention colour when it
+// differs from the previous year's (not in a rectifying declaration).
+void draw_value_totals(Editor& e, Console& con, const Rect& box) {
+  const ListDecl& d = e.d_;
+  if (d.total_fields.size() != 3) return;
+  std::array<Decimal, 3> t{};
+  const std::uint32_t at = e.a_.recno();
+  for (Status st = e.a_.go_top(); st.ok() && !e.a_.eof(); st = e.a_.skip())
+    for (std::size_t i = 0; i < 3; ++i) t[i] = t[i] + number_field(e.a_, d.total_fields[i]);
+  if (at) (void)e.a_.go_to(at);
+  const Attr plain = colour_var(e.s_, "COR_SAY");
+  const char* money = "@Ez 999,999,999.99";
+  con.screen().write(box.bottom, 48, transform(Value(t[0]), money), plain);
+  con.screen().write(box.bottom, 65, transform(Value(t[1]), money), plain);
+  const bool changed = var_text(e.s_, "RETIFICA") != "S" && t[2] != t[0];
+  const Attr original = changed ? colour_var(e.s_, "CORATEN") : plain;
+  if (changed && t[2].is_zero()) con.screen().write(box.bottom, 31, "0,00", original);
+  else con.screen().write(box.bottom, 20, transform(Value(t[2]), money), original);
+}
+
 // Del: the row goes after "Confirma a Exclusão dessa linha?"; a person takes
 // his income rows and payments with him.
 // Returns true when the list is to end (a refused deletion of a person with income).
@@ -994,8 +1037,9 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
     d.columns = std::move(shown);
   }
   Area* a = s.part<WorkAreas>().area(d.table);
-  // The shared tables of remembered rows are opened by their number.
-  if (!a && d.table > table::work_copy(table::LastDeclaration) && abertura(s, d.table).ok())
+  // A shared table (the remembered rows, the contributors) is opened by its number.
+  const bool work_copy = d.table >= table::work_copy(1) && d.table <= table::work_copy(table::LastDeclaration);
+  if (!a && !work_copy && abertura(s, d.table).ok())
     a = s.part<WorkAreas>().area(d.table);
   if (!a) {
     mens(s, 15, not_available_text());
@@ -1039,6 +1083,7 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
         left_with = k;
         return true;
       case key::Del:
+        if (d.no_delete) return false;
         if (delete_row(e, g)) {
           left_with = key::Esc;
           return true;
@@ -1228,9 +1273,27 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
       renumber(e, g);
       return false;
     }
-    switch (k) {
-      default:
-        break;
+    if (d.order_keys && (k == key::f(1) || k == key::f(2) || (k == key::f(3) && d.order_keys >= 3))) {
+      // The table's orders: F1 the second, F2 the first, F3 the third.
+      const std::uint32_t at = e.current(g);
+      if (a->set_order(k == key::f(1) ? 2 : k == key::f(2) ? 1 : 3).ok()) {
+        e.load();
+        g.set_row(at ? std::min(e.row_of(at), std::max(1, e.rows())) : 1);
+      }
+      return false;
+    }
+    if (!d.mark_field.empty() && (k == key::AltEquals || k == key::AltMinus)) {
+      mark_all(e, k == key::AltEquals);
+      e.load();
+      return false;
+    }
+    if (d.agenda_keys && (k == key::f(1) || k == key::f(2))) {
+      const ListHooks& hooks = s.part<ListHooks>();
+      const auto& hook = k == key::f(1) ? hooks.calendar : hooks.birthdays;
+      if (hook) hook(s);
+      else mens(s, 15, not_available_text());
+      e.load();
+      return false;
     }
     // A function key asks for a screen: only in the declaration's lists,
     // and only while a declaration is open for entry.
@@ -1259,6 +1322,7 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
       const std::int64_t minutes = (now() - last_key) / 60;
       const bool counting = s.vars().has("SEMHORA") && !s.vars().get("SEMHORA").logical() &&
                             var_int(s, "OPCAO_1") == 11 && s.vars().has("INI_DECLA");
+      if (const ListHooks& hooks = s.part<ListHooks>(); hooks.alarms) hooks.alarms(s);
       if (!counting || paused || minutes <= minutes_seen) return;
       minutes_seen = minutes;
       time_spent(s);  // banked up to now
@@ -1279,6 +1343,7 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
     con.screen().write(box.bottom, box.left + 1, line.substr(0, static_cast<std::size_t>(box.right - box.left - 1)), colour);
   };
   draw_totals();
+  draw_value_totals(e, con, box);
   g.run(con, [&](Grid& grid, int k) {
     int next = k;
     while (next != 0) {
@@ -1308,6 +1373,7 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
       if (act(kk)) return Grid::Action::Stop;
     }
     draw_totals();
+    draw_value_totals(e, con, box);
     return Grid::Action::Continue;
   }, idle);
   con.screen().restore(under);

@@ -64,6 +64,22 @@ struct ListDecl {
   std::vector<std::string_view> sort_fields{};  // Alt+O on one of these columns orders the rows by it
   std::string_view description = "";  // Alt+J appends the clipboard's text to this field
   bool record_order = false;  // shown in record order, whatever the table's key
+  // Lists of the office's tools over a shared table:
+  int order_keys = 0;          // F1 order 2, F2 order 1 and, when 3, F3 order 3 of the table
+  std::string_view mark_field = "";  // Alt+= marks every row "S", Alt+- blanks them, the table locked
+  std::vector<std::string_view> mark_above_one{};  // marked only when one of these is above 1
+  bool agenda_keys = false;    // F1 the calendar, F2 the birthdays of the month
+  bool no_delete = false;      // Del does nothing
+  // Totals of three value columns drawn on the window's bottom edge:
+  // previous year at column 48, current at 65, the original at 20.
+  std::vector<std::string_view> total_fields{};
+};
+
+// What lists ask of the office's tools that own them (filled by those tools;
+// empty until then): the calendar and the birthdays of the month, and the
+// agenda's alarms checked while a list waits for a key.
+struct ListHooks {
+  std::function<void(Session&)> calendar, birthdays, alarms;
 };
 
 // The list declared for a number and session item (nullptr when none).

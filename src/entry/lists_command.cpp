@@ -21,7 +21,8 @@ std::vector<std::string> lint_lists(Session& s) {
     faults.push_back("list " + std::to_string(d.number) + (d.item ? "/" + std::to_string(d.item) : "") + ": " + what);
   };
   for (const ListDecl& d : list_catalogue()) {
-    const TableDecl* t = table_decl(d.table > table::work_copy(table::LastDeclaration) ? d.table : d.table - 20);
+    const bool work_copy = d.table >= table::work_copy(1) && d.table <= table::work_copy(table::LastDeclaration);
+    const TableDecl* t = table_decl(work_copy ? d.table - 20 : d.table);
     if (!t) {
       fault(d, "no table " + std::to_string(d.table));
       continue;
@@ -47,6 +48,15 @@ std::vector<std::string> lint_lists(Session& s) {
           if (semi == std::string_view::npos) break;
           b.remove_prefix(semi + 1);
         }
+    }
+    // Fields the list's keys write or sum.
+    std::vector<std::string_view> named(d.total_fields.begin(), d.total_fields.end());
+    named.insert(named.end(), d.mark_above_one.begin(), d.mark_above_one.end());
+    if (!d.mark_field.empty()) named.push_back(d.mark_field);
+    for (std::string_view f : named) {
+      bool known = false;
+      for (const auto& x : t->fields) known = known || x.name == f;
+      if (!known) fault(d, "no field " + std::string(f));
     }
     for (std::string_view f : {d.line_field, d.item_field}) {
       bool shown = f.empty();

@@ -16,6 +16,7 @@
 #include "shell/program.h"
 #include "shell/session_vars.h"
 #include "store/declaration_copy.h"
+#include "store/field_values.h"
 #include "store/tables.h"
 #include "store/xbase/area.h"
 #include "store/xbase/work_areas.h"
@@ -428,6 +429,87 @@ TEST(ListEditor, TheDepartureColumn) {
   (void)t.run(3, 41);
   EXPECT_EQ(t.column(table::Dependents, "SAIUJUNT"), (std::vector<std::string>{"S"}));
 
+}
+
+// The office's lists over the shared contributor table: the orders of F1-F3,
+// marking every row under the table lock, Del doing nothing, the agenda keys.
+TEST(ListEditor, TheOfficeListsKeys) {
+  Lists t;
+  Area& people = *t.s().part<WorkAreas>().area(table::Contributors);
+  auto person = [&](const char* cpf, const char* name, int status, int quotas) {
+    ASSERT_TRUE(people.append_blank().ok());
+    ASSERT_TRUE(people.replace({{"CPF", Value(cpf)}, {"NOMECONTR", Value(name)}, {"ESTATUS", Value(status)},
+                                {"NRQUOTA", Value(quotas)}}).ok());
+    ASSERT_TRUE(people.unlock().ok());
+  };
+  person("52998224725", "ZULMIRA", 1, 3);
+  person("00000000191", "ANTONIO", 9, 1);
+  ListDecl d{90, 0, table::Contributors, 0, 0, 0, 2, 0, 20, 79, 9, 0,
+             {{"CPF", "CPF", 11, "@!", "", ""}, {"Nome", "NOMECONTR", 30, "@S30", "", ""},
+              {"St", "ESTATUS", 2, "99", "", ""}, {"M", "IMPRE", 1, "@!", "", ""}}};
+  d.order_keys = 3;
+  d.mark_field = "IMPRE";
+  d.no_delete = true;
+  // The names in the order the grid shows them after each key.
+  std::vector<std::string> seen;
+  auto snapshot = [&] {
+    std::string order;
+    for (int r = 0; r < 25; ++r)
+      for (const char* n : {"ZULMIRA", "ANTONIO"})
+        if (t.con().screen().row_text(r).find(n) != std::string::npos) order += n[0];
+    seen.push_back(order);
+  };
+  t.keys().key(key::f(1)).pause(snapshot).key(key::f(2)).pause(snapshot).key(key::f(3)).pause(snapshot);
+  t.keys().keys({key::AltEquals, key::Del, key::Esc});
+  (void)edita(t.s(), d);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].substr(0, 1), "A");                 // by name
+  EXPECT_EQ(seen[1].find('A'), 0u);                     // by CPF: 000... first
+  EXPECT_LT(seen[2].find('Z'), seen[2].find('A'));      // by status: 1 before 9
+  auto marks = [&] {
+    std::string m;
+    for (Status st = people.go_top(); st.ok() && !people.eof(); st = people.skip())
+      m += people.get("IMPRE")->text() == "S" ? 'S' : '.';
+    return m;
+  };
+  EXPECT_EQ(people.reccount(), 2u);  // Del deleted nothing
+  EXPECT_EQ(marks(), "SS");
+  // Unmarked again; marked only where a count is above 1; the table is free after.
+  d.mark_above_one = {"NRQUOTA"};
+  t.keys().keys({key::AltMinus, key::AltEquals, key::Esc});
+  (void)edita(t.s(), d);
+  std::string want;
+  for (Status st = people.go_top(); st.ok() && !people.eof(); st = people.skip())
+    want += number_field(people, "NRQUOTA") > Decimal(1) ? 'S' : '.';
+  EXPECT_EQ(marks(), want);
+  EXPECT_NE(want.find('S'), std::string::npos);
+  EXPECT_TRUE(people.lock_table().ok());
+  (void)people.unlock();
+  // The agenda's keys call the agenda's hooks.
+  ListDecl agenda = d;
+  agenda.order_keys = 0;
+  agenda.agenda_keys = true;
+  int calendar = 0, birthdays = 0;
+  t.s().part<ListHooks>().calendar = [&](Session&) { ++calendar; };
+  t.s().part<ListHooks>().birthdays = [&](Session&) { ++birthdays; };
+  t.keys().keys({key::f(1), key::f(2), key::f(2), key::Esc});
+  (void)edita(t.s(), agenda);
+  EXPECT_EQ(calendar, 1);
+  EXPECT_EQ(birthdays, 2);
+}
+
+// The totals of the assets' value columns under the list; the original in
+// the attention colour when it differs from the previous year's.
+TEST(ListEditor, AssetTotalsBelowTheList) {
+  Lists t;
+  t.add(table::Assets, {{"I7_3", Value(Decimal(1000))}, {"I7_4", Value(Decimal(1500))}, {"I7_9", Value(Decimal(900))}});
+  t.add(table::Assets, {{"I7_3", Value(Decimal(250))}, {"I7_4", Value(Decimal(0))}});
+  std::string bottom;
+  t.keys().pause([&] { bottom = t.con().screen().row_text(list_decl(5)->bottom); }).key(key::Esc);
+  (void)t.run(5);
+  EXPECT_EQ(bottom.substr(20, 14), "        900,00");
+  EXPECT_EQ(bottom.substr(48, 14), "      1.250,00");
+  EXPECT_EQ(bottom.substr(65, 14), "      1.500,00");
 }
 
 TEST(ListEditor, TheCatalogueIsSound) {
