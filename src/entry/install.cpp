@@ -2,6 +2,7 @@
 
 #include "entry/checks.h"
 #include "entry/lists.h"
+#include "entry/screens.h"
 #include "shell/subsystems.h"
 
 namespace kx::entry {
@@ -9,7 +10,7 @@ namespace kx::entry {
 void register_entry() {
   subsystems().installers.push_back([](Session& s) {
     register_entry_checks(s);
-    install_list_screens(s);
+    install_entry_screens(s);
     register_list_actions(s);
   });
 }
@@ -19,7 +20,8 @@ void register_entry() {
 namespace kx::entry {
 
 std::vector<Command> commands() {
-  return {{"lists", "prints and checks the catalogue of record lists", kListsUsage, lists_command}};
+  return {{"lists", "prints and checks the catalogue of record lists", kListsUsage, lists_command},
+          {"screens", "prints and checks the catalogue of entry screens", kScreensUsage, screens_command}};
 }
 
 }  // namespace kx::entry

@@ -1344,6 +1344,13 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
   };
   draw_totals();
   draw_value_totals(e, con, box);
+  if (var_int(s, "SO_MOS") == 0 && s.vars().has("SO_MOS")) {
+    // Only drawn (under a screen's fields): it stays on the screen.
+    g.set_show_current(false);
+    g.draw(con.screen());
+    if (d.record_order) (void)a->set_order(kept_order);
+    return 0;
+  }
   g.run(con, [&](Grid& grid, int k) {
     int next = k;
     while (next != 0) {
@@ -1383,38 +1390,6 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
   if (d.kind)
     recompute(s);
   return left_with;
-}
-
-void install_list_screens(Session& s) {
-  DeclarationParts& parts = s.part<DeclarationParts>();
-  parts.screen = [](Session& x, int screen) {
-    const int item = var_int(x, "OPCIR_1");
-    const ListDecl* d = nullptr;
-    if (screen == 1) {
-      d = item == 12 ? list_decl(2) : item == 13 ? list_decl(20, 13) : item == 14 ? list_decl(20, 14) : list_decl(1);
-    } else if (screen == 4) {
-      d = item == 41 || item == 42 || item == 45 ? list_decl(3, item) : list_decl(4);
-    } else if (screen == 5) {
-      // Assets above, debts below: Tab goes from one to the other.
-      const ListDecl* both[] = {list_decl(5), list_decl(6)};
-      int k = key::Tab;
-      for (int i = 0;; i = 1 - i) {
-        k = edita(x, *both[i]);
-        if (k == key::Tab && i == 0) continue;
-        if (k == key::ShiftTab && i == 1) continue;
-        return k;
-      }
-    } else if (screen == 11) {
-      d = list_decl(11);
-    } else if (screen == 22 || screen == 23) {
-      d = item == 54 ? list_decl(8) : item == 55 ? list_decl(9) : list_decl(screen);
-    }
-    if (!d) {
-      mens(x, 15, not_available_text());
-      return static_cast<int>(key::Esc);
-    }
-    return edita(x, *d);
-  };
 }
 
 }  // namespace kx

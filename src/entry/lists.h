@@ -94,12 +94,6 @@ int edita(Session& s, const ListDecl& list);
 // with the area standing on the chosen row, and the list ends.
 int edita(Session& s, const ListDecl& list, const std::function<void(Area&)>& take);
 
-// The screens the declaration session shows, as far as they are lists:
-// the session menu item in OPCIR_1 chooses the list of the screen.
-// Installs DeclarationParts::screen (screens without a list say they are
-// not available yet).
-void install_list_screens(Session& s);
-
 // Main menu item 15 (and F7 at the CPF prompt): the folder list, list 40.
 void register_list_actions(Session& s);
 

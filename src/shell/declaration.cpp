@@ -749,6 +749,8 @@ void sal_dec(Session& s, std::int64_t began) {
 
 // ---- Screens and the menu ---------------------------------------------------------
 
+}  // namespace
+
 bool has_dependents(Session& s) {
   Area* a = areas(s).area(table::work_copy(table::Dependents));
   if (!a) return false;
@@ -756,6 +758,8 @@ bool has_dependents(Session& s) {
     if (a->get("CODIDEPEN")->number() < Decimal(98)) return true;
   return false;
 }
+
+namespace {
 
 bool rural(Session& s) { return text(s, "TEMRURAL") == "S"; }
 

@@ -38,6 +38,8 @@ struct DeclarationParts {
   // F11 at the prompt: the pending items of the contributor in hand; item
   // 51: the print selection over the contributors.
   std::function<void(Session&)> pending, print_selection;
+  // Item 44: the direct donation's window (the computation's).
+  std::function<void(Session&)> donation;
 };
 
 // The declaration's own menu as data (pull-downs 1-10; items 84-89 as the
@@ -59,6 +61,9 @@ bool salva_parc(Session& s, int n);
 
 // VETEMPO: the time spent so far banked into TEM_USO (INI_DECLA now).
 void time_spent(Session& s);
+
+// Whether the contributor has dependents (persons coded below 98).
+bool has_dependents(Session& s);
 
 // The spouse's values cleared: the five values, their result I9_2, I9_3
 // and I13_43 to 0, I9_4 (fetch them) "N".  Returns the variables changed.

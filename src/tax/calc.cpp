@@ -239,17 +239,12 @@ void install_computation(Session& s) {
   // Screen 7 is the computation's; the others stay with whoever shows them.
   parts.screen = [before = parts.screen](Session& x, int screen) {
     if (screen == 7) return result_view(x);
-    // Item 44: the direct donation's window over screen 4.
-    if (screen == 4 && x.vars().has("OPCIR_1") && x.vars().get("OPCIR_1").type() == Type::N &&
-        x.vars().n("OPCIR_1") == Decimal(44)) {
-      direct_donation(x);
-      return static_cast<int>(key::Esc);
-    }
     if (before) return before(x, screen);
     mens(x, 15, not_available_text());
     return static_cast<int>(key::Esc);
   };
   parts.calc = [](Session& x, int what, int show) { calc(x, what, show); };
+  parts.donation = [](Session& x) { direct_donation(x); };
   parts.balanco = [](Session& x) { balanco(x); };
   register_tax_checks(s);
 }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # End-to-end test of a declaration session in a real terminal (tmux, 80x25):
 # a wrong CPF refused, a new contributor included and opened on the
-# identification pull-down, a screen not built yet named as such, Alt+F and
+# identification pull-down, its screen shown and left with Esc, Alt+F and
 # "Sim" saving back to the prompt, F2 listing the contributor.  Then two
 # terminals on one contributor: the question names the other terminal; once
 # that one is killed, the question says it is not running; restarted, it
@@ -36,8 +36,9 @@ keys s
 wait_for "Identificação   F6" || fail "one: the menu did not open on Identif."
 row 24 | grep -q "Identificação" || fail "one: help line of Identificação"
 keys Enter
-wait_for "Função ainda não disponível nesta versão" || fail "one: the screen not yet built is not named"
-keys Enter
+wait_for "Tem Atividade Rural" || fail "one: the identification screen did not open"
+keys Escape
+wait_gone "Tem Atividade Rural" || fail "one: Esc did not leave the screen"
 keys M-f
 wait_for "Termina  a  Declaração ?" || fail "one: Alt+F did not ask"
 keys s

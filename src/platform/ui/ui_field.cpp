@@ -98,6 +98,17 @@ ReadResult read_fields(Console& console, std::vector<GetField>& fields, const Re
             put = true;
           }
           if (ctx.end_read) {
+            if (opts.hot_end_keeps_edit && (buf.changed() || put)) {
+              const EditBuffer::Result typed = buf.value();
+              if (typed.ok()) {
+                const Value old = f.get();
+                f.set(*typed.value);
+                ValidResult vr = f.valid ? f.valid(*typed.value) : ValidResult::accept();
+                if (vr.kind == ValidResult::Kind::Refuse) f.set(old);
+                else if (vr.kind == ValidResult::Kind::Replace) f.set(vr.value);
+                if (vr.kind != ValidResult::Kind::Refuse) res.changed = true;
+              }
+            }
             draw_one(console, f, opts.shown_colour);
             res.last_key = k;
             res.hot_key_ended = true;
@@ -154,6 +165,16 @@ ReadResult read_fields(Console& console, std::vector<GetField>& fields, const Re
           f.set(vr.value);
           vr_replaced = true;
         }
+        if (vr.end_read) {
+          if (changed || vr_replaced) {
+            res.changed = true;
+            if (f.on_accept) f.on_accept(f.get());
+          }
+          draw_one(console, f, opts.shown_colour);
+          res.last_key = k;
+          res.check_ended = true;
+          return res;
+        }
       }
       if (changed || vr_replaced) {
         res.changed = true;
@@ -179,6 +200,12 @@ ReadResult read_fields(Console& console, std::vector<GetField>& fields, const Re
       if (j >= 0) i = j;
       dir = -1;
       continue;
+    }
+    if (opts.last_down_stays && last == key::Down) {
+      // Down on the last enterable field stays there.
+      int j = i + 1;
+      while (j < n && fields[static_cast<std::size_t>(j)].when && !fields[static_cast<std::size_t>(j)].when()) ++j;
+      if (j >= n) continue;
     }
     dir = 1;
     ++i;

@@ -33,9 +33,10 @@ struct ValidResult {
   enum class Kind { Accept, Refuse, Replace };
   Kind kind = Kind::Accept;
   Value value;
+  bool end_read = false;  // accepted, and the read ends here (the window is to be painted again)
   static ValidResult accept() { return {}; }
-  static ValidResult refuse() { return {Kind::Refuse, {}}; }
-  static ValidResult replace(Value v) { return {Kind::Replace, std::move(v)}; }
+  static ValidResult refuse() { return {Kind::Refuse, {}, false}; }
+  static ValidResult replace(Value v) { return {Kind::Replace, std::move(v), false}; }
   // A yes/no check: true accepts, false refuses.
   static ValidResult of(bool ok) { return ok ? accept() : refuse(); }
 };
@@ -72,11 +73,17 @@ struct ReadOptions {
   // cell whose edit was started by typing a character); 0 for none.
   int first_key = 0;
   const HotKeys* hot_keys = nullptr;
+  // Down on the last field stays there (only Enter ends the read past it).
+  bool last_down_stays = false;
+  // A hot key that ends the read keeps the edit in progress when the
+  // field's check accepts it (otherwise the field keeps its old value).
+  bool hot_end_keeps_edit = false;
 };
 
 struct ReadResult {
   int last_key = 0;            // the key that ended the read
   bool hot_key_ended = false;  // a hot-key handler ended it
+  bool check_ended = false;    // a field's check ended it (ValidResult::end_read)
   bool changed = false;        // some field got a new value
   int field = 0;               // the field the read ended on
 };
