@@ -8,6 +8,8 @@
 
 #include "entry/check_ui.h"
 #include "entry/checks.h"
+#include "entry/screens.h"
+#include "shell/declaration.h"
 #include "platform/term/keys.h"
 #include "shell/program.h"
 #include "shell/session_vars.h"
@@ -109,6 +111,27 @@ TEST(RuralSwitch, EscWhileAnotherTerminalHoldsATableChangesNothing) {
   EXPECT_TRUE(t.told("Aguardando outro terminal carregar dados...") ||
               t.log_text().find("Aguardando outro terminal carregar dados...") != std::string::npos)
       << t.log_text();
+}
+
+// Esc on the identification with a rural activity and no place given: the
+// activity becomes Brazil's as a typed switch would, loading its rows, so
+// the save keeps the folder's rows.
+TEST(RuralSwitch, TheDefaultActivityOnLeavingTheIdentificationLoadsItsRows) {
+  Rural t;
+  const auto before = t.all_rows();
+  t.vars().set("ATV_BRASIL", Value(" "));
+  ASSERT_TRUE(copy_out(t.s(), kCpf, " ").ok());
+  ASSERT_EQ(t.copy_rows(table::RuralProperties), 0u);
+  install_entry_screens(t.s());
+  for (const char* n : {"QUALBAN", "VE_DEBIT", "CALC"})
+    checks(t.s()).add(n, [](FieldContext&) { return CheckResult::accept(); });
+  t.vars().set("OPCIR_1", Value(61));
+  t.keys().key(key::Esc);
+  EXPECT_EQ(t.s().part<DeclarationParts>().screen(t.s(), 6), key::Esc);
+  EXPECT_EQ(rtrim(t.vars().c("ATV_BRASIL")), "S");
+  EXPECT_EQ(t.copy_rows(table::RuralProperties), 2u);
+  ASSERT_TRUE(write_back(t.s(), kCpf, loaded_activity(t.s()), WriteBack{.rural = true}).ok());
+  EXPECT_EQ(t.all_rows(), before);
 }
 
 }  // namespace
