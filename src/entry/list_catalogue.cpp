@@ -180,6 +180,8 @@ std::vector<ListDecl> build() {
     d.counts_time = d.number <= 20;
     d.screen_keys = d.number < 40 && d.number != 13 && d.number != 21 && d.number != 30 && d.number != 31;
     d.record_order = d.number == 11;
+    d.own_frame = d.number == 11 || d.number == 13 || d.number == 21 || d.number == 30 || d.number == 31 ||
+                  d.number == 46 || d.number == 40;
     d.savings = d.number == 13;
     d.notes = d.number == 11;
     d.insert_several = d.number == 11;

@@ -165,6 +165,7 @@ class Editor final : public GridSource {
   std::vector<std::uint32_t> recnos_;
   std::uint32_t editing_ = 0;  // the record of the cell being edited (0: the empty row)
   std::uint32_t added_ = 0;    // set when the empty row became a record
+  bool passed_over_ = false;   // the last edit's on-entry step passed its cell over
 
  private:
   static std::string display_picture(const ListColumn& c) {
@@ -289,7 +290,10 @@ int edit_cell(Editor& e, Grid& g, int first_key) {
   const Value before = e.editing_ ? row.get(col.field) : blank_of(e.a_, col.field);
   if (!col.on_entry.empty()) {
     FieldContext c(s, ui, std::string(col.field), before, before, &row);
-    if (!checks(s).run(col.on_entry, c).accepted()) return key::Right;  // the cell is passed over
+    if (!checks(s).run(col.on_entry, c).accepted()) {  // the cell is passed over
+      e.passed_over_ = true;
+      return key::Right;
+    }
   }
   Value typed = before;
   const Rect cell = g.cell_rect();
@@ -1060,8 +1064,14 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
   const Rect box{d.top, d.left, d.bottom, d.right};
   const SavedArea under = con.screen().save(box);
   const Attr colour = colour_var(s, "COR_SAY");
-  con.screen().fill(box, ' ', colour);
-  con.screen().frame(box, colour);
+  // A list of its own window has a frame; the others lie inside the frame
+  // of the screen that shows them.
+  if (d.own_frame) {
+    con.screen().fill(box, ' ', colour);
+    con.screen().frame(box, colour);
+  } else {
+    con.screen().fill(Rect{box.top + 1, box.left + 1, box.bottom - 1, box.right - 1}, ' ', colour);
+  }
   std::vector<GridColumn> cols;
   for (const ListColumn& c : d.columns) cols.emplace_back(header_of(s, c.header), c.width);
   Grid g(Rect{box.top + 1, box.left + 1, box.bottom - 1, box.right - 1}, cols, e);
@@ -1357,6 +1367,7 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
       const int kk = next;
       next = 0;
       if (kk == key::Enter || key::is_printable(kk)) {
+        e.passed_over_ = false;
         const int ended = edit_cell(e, grid, key::is_printable(kk) ? kk : 0);
         follow_added(e, grid);
         // EXITKEY: Enter goes on to the next column, or from the wrap
@@ -1373,7 +1384,10 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
         } else if (ended == key::Up || ended == key::Down) {
           (void)grid.move(ended);
         } else if (ended == key::Right) {
-          (void)grid.move(key::Right);
+          // A cell passed over by its on-entry step: a character that was
+          // to start its edit starts the next cell's instead.
+          const bool passed = e.passed_over_;
+          if (grid.move(key::Right) && passed && key::is_printable(kk)) next = kk;
         }
         continue;
       }

@@ -54,6 +54,16 @@ bool conditions_hold(Session& s, std::string_view bindings, const std::string& f
 }
 
 Value var_value(Session& s, std::string_view name) { return s.vars().has(name) ? s.vars().get(name) : Value(); }
+std::size_t text_width(Session& s, std::string_view var);
+// A text variable as wide as its field (a value set shorter is padded).
+Value field_value(Session& s, std::string_view name) {
+  Value v = var_value(s, name);
+  if (v.is_text()) {
+    const std::size_t w = text_width(s, name);
+    if (v.text().size() < w) v = Value(v.text() + std::string(w - v.text().size(), ' '));
+  }
+  return v;
+}
 
 // The shape of a numeric variable loaded from a field of table 1 or 9.
 std::optional<NumberShape> shape_of(std::string_view var) {
@@ -145,7 +155,7 @@ void draw_screen_values(Session& s, const ScreenDecl& d) {
   }
   for (const ScreenField& f : d.fields) {
     const Placed p = at(d, f.row, f.col);
-    const EditBuffer b(var_value(s, f.var), f.picture, shape_of(f.var));
+    const EditBuffer b(field_value(s, f.var), f.picture, shape_of(f.var));
     scr.write(p.row, p.col, b.visible_text(), shown);
   }
 }
@@ -182,12 +192,13 @@ ScreenRead read_screen(Session& s, const ScreenDecl& d, int start) {
   ScreenRead out;
   // The values the window was read with: a check compares with them.
   std::vector<Value> read_with;
-  for (const ScreenField& f : d.fields) read_with.push_back(var_value(s, f.var));
+  for (const ScreenField& f : d.fields) read_with.push_back(field_value(s, f.var));
   std::vector<GetField> fields;
   for (std::size_t i = 0; i < d.fields.size(); ++i) {
     const ScreenField& sf = d.fields[i];
     const Placed p = at(d, sf.row, sf.col);
     GetField g = var_field(vars, std::string(sf.var), p.row, p.col, std::string(sf.picture), shape_of(sf.var));
+    g.get = [&s, &sf] { return field_value(s, sf.var); };
     if (!sf.when.empty())
       g.when = [&s, &sf] { return conditions_hold(s, sf.when, std::string(sf.var), var_value(s, sf.var)); };
     g.valid = [&s, &d, &sf, &out, &read_with, i](const Value& v) {

@@ -111,6 +111,7 @@ void limpvar(Session& s, const std::string& cpf) {
   v.set("ESTATUS", Value(2));
   v.set("CAL_AUTO", Value(1));
   v.set("SO_SIMPLES", Value("S"));
+  v.set("USAPADRAO", Value("S"));  // a new declaration starts in the simplified model
   v.set("INDALERTA", Value(10));
 }
 

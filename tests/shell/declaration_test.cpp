@@ -430,7 +430,7 @@ TEST(Declaration, TheRuralFilterAndTheContributorList) {
   t.con().detach();
   const std::size_t footer = shown.all.find(S("Declarações: "_cp));
   ASSERT_NE(footer, std::string::npos);
-  EXPECT_EQ(shown.all.substr(footer, 60), S("Declarações: 2  Simplificada: 0%  Completa: 100%  Com TLM: 1"_cp))
+  EXPECT_EQ(shown.all.substr(footer, 60), S("Declarações: 2  Simplificada: 100%  Completa: 0%  Com TLM: 1"_cp))  // new ones start simplified
       << cp850::to_utf8(shown.all.substr(footer, 60));
   EXPECT_NE(shown.all.find("111.444.777-35 Incluída"_cp), std::string::npos);
   EXPECT_EQ(t.master("ORDEM").number(), Decimal(0)) << t.log_text();  // the one shown when Esc ended it
