@@ -346,6 +346,53 @@ ScreenDecl departure_window() {
   return d;
 }
 
+// Screen 7, the result: the summary's labels and values are the
+// computation's layouts; here the fields read over them and the texts
+// around them, per model.
+ScreenDecl result_simplified() {
+  ScreenDecl d{7, 71, 1, "Declaração Simplificada"_cp, 1, 1, 24, 79, 17};
+  d.applies = "VAR_IS(USAPADRAO,S)";
+  constexpr std::string_view kBox = "@Ez 9999,999.99";
+  d.labels = {{1, 63, "  Para pagar  "},  {2, 63, "um imposto de "}, {4, 63, "A renda devera"},
+              {5, 63, "    ser de    "},  {21, 63, " Mudar para o  "}, {22, 63, "   completo    "}};
+  d.values = {{6, 66, "NSRECEITA", kBox}};
+  d.fields = {{22, 76, "NUSACOMP", "!", "", "VIRA_COMP"},
+              {16, 49, "I13_31", kMoney, "", "", "CALC(7,1)"},
+              {17, 49, "I13_33", kMoney, "", "", "CALC(7,1)"},
+              {21, 24, "QTD_QUOTA", "@Z 9", "VE_QUOT", "CSIMPLES(1,1)"},
+              {3, 66, "NSIMPOSTO", kBox, "", "SIMUL(2)"}};
+  return d;
+}
+
+ScreenDecl result_complete() {
+  ScreenDecl d{7, 71, 2, "", 1, 0, 24, 79, 17};
+  d.untitled = true;
+  d.applies = "!VAR_IS(USAPADRAO,S)";
+  d.labels = {{22, 1, "Mudar para Simples   Simulador"}};
+  d.fields = {{22, 19, "USAPADRAO", "!", "VE_ESPO(2)", "CONF_PADR"},
+              {13, 65, "I13_31", kMoney, "", "", "CALC(7,1)"},
+              {14, 65, "I13_32", kMoney, "HA_EXTERIOR", "FI13_32"},
+              {15, 65, "I13_33", kMoney, "", "", "CALC(7,1)"},
+              {19, 44, "QTD_QUOTA", "@Z 9", "VE_QUOT", "", "CALC(7,1)"},
+              {22, 31, "CCALCINV", "!", "VE_ESPO(2)", "FAZINVER"}};
+  return d;
+}
+
+// The complete model's "Simulador": a deduction's effect and the income a
+// wanted balance needs.
+ScreenDecl simulator_window() {
+  ScreenDecl d{7, 79, 0, "Simulador", 10, 2, 21, 22, 17};
+  constexpr std::string_view kBox = "@Ez 9999,999.99";
+  d.labels = {{1, 1, " Usando desconto de"},
+              {3, 1, " o imposto será"_cp},
+              {5, 1, "Cálculo inverso"_cp},
+              {6, 1, "Para um imposto de "},
+              {8, 1, " A receita deve ser"}};
+  d.values = {{4, 5, "NSIMPOSTO", kBox}, {9, 3, "NSRECEITA", "@Ez 99,999,999.99"}};
+  d.fields = {{2, 5, "NSDEDUCAO", kBox, "", "SIMUL(1)"}, {7, 5, "NSIMPOSTO", kBox, "", "SIMUL(3)"}};
+  return d;
+}
+
 std::vector<ScreenDecl> build() {
   std::vector<ScreenDecl> v;
   // Screens whose parts are record lists: their frame and title.
@@ -373,7 +420,9 @@ std::vector<ScreenDecl> build() {
   v.push_back(estate_window(2));
   v.push_back(departure_window());
   v.push_back(identification());
-  v.push_back({7, 71, 0, "Declaração Simplificada"_cp, 1, 0, 23, 79, 17});
+  v.push_back(result_simplified());
+  v.push_back(result_complete());
+  v.push_back(simulator_window());
   v.push_back({8, 81, 0, "Cálculo do Ganho de Capital de Bem Imóvel"_cp, 1, 0, 23, 79, 13});
   v.back().later = true;
   v.push_back({8, 82, 0, "Cálculo do Ganho de Capital de Bem Móvel"_cp, 1, 0, 23, 79, 13});

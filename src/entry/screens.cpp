@@ -305,7 +305,7 @@ std::vector<std::string> lint_screens(Session& s, const std::vector<ScreenDecl>&
     const std::string name = "screen " + std::to_string(d.screen) + "/" + std::to_string(d.item) +
                              (d.variant ? "." + std::to_string(d.variant) : "");
     auto fault = [&](const std::string& what) { faults.push_back(name + ": " + what); };
-    if (d.top < 1 || d.left < 0 || d.bottom > 23 || d.right > 79 || d.bottom - d.top < 2 || d.right - d.left < 2)
+    if (d.top < 1 || d.left < 0 || d.bottom > 24 || d.right > 79 || d.bottom - d.top < 2 || d.right - d.left < 2)
       fault("window outside the screen");
     if (d.title.empty() && !d.untitled) fault("no title");
     if (d.help ? help_line_text(s, d.help).empty() : d.help_text.empty()) fault("no help line");

@@ -4,6 +4,9 @@
 #include "platform/core/text.h"
 #include "platform/core/vars.h"
 #include "entry/check_ui.h"
+#include "shell/dollar_converter.h"
+#include "platform/ui/ui_hotkeys.h"
+#include "entry/screens.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/ui/messages.h"
@@ -202,34 +205,99 @@ void balanco(Session& s) {
 
 namespace {
 
-// Screen 7 until its read cycle comes: the summary computed and drawn in
-// the model in force; Ctrl+S switches the model, a function key asks for
-// its screen, Esc, Tab, Shift+Tab, PgUp and PgDn leave.
-int result_view(Session& s) {
+bool final_or_departure(Session& s) {
+  auto letter = [&s](const char* n) {
+    return s.vars().has(n) && s.vars().get(n).is_text() ? trim(s.vars().get(n).text()) : std::string();
+  };
+  return letter("DECFINAL") == "S" || letter("DECSAIDA") == "S";
+}
+
+bool simplified_model(Session& s) {
+  return s.vars().has("USAPADRAO") && s.vars().get("USAPADRAO").is_text() && trim(s.vars().get("USAPADRAO").text()) == "S";
+}
+
+// The "Simulador" of the complete model: a deduction's effect and the
+// income a wanted balance needs, read until Esc.
+int simulator(Session& s) {
   Console& con = s.part<Console>();
-  const Rect whole{1, 0, 24, 79};
-  const SavedArea under = con.screen().save(whole);
+  const ScreenDecl* d = screen_decl(s, 7, 79);
+  if (!d) return key::Esc;
+  const SavedArea under = con.screen().save(Rect{d->top, d->left, d->bottom, d->right});
+  paint_screen(s, *d);
+  int k = key::Esc;
   for (;;) {
-    calc(s, 7, 0);
-    const Figures f = figures_of(s.vars());
-    draw_summary(s, f, true);
-    const int k = con.wait_key();
-    if (k == 19) {  // Ctrl+S
-      (void)muda(s);
-      continue;
-    }
-    for (int n = 1; n <= 11; ++n)
-      if (k == (n <= 10 ? key::f(n) : key::F11)) {
-        s.vars().set("TECLAMUDA", Value(true));
-        s.vars().set("NT", Value(n));
-        con.screen().restore(under);
-        return k;
+    const ScreenRead r = read_screen(s, *d);
+    k = r.last_key;
+    if (r.switched || k == key::Esc) break;
+  }
+  con.screen().restore(under);
+  return k;
+}
+
+// Screen 7: the summary of the model in force with its fields read over it;
+// Ctrl+S switches the model and draws the other layout; the simulator of the
+// complete model opens from its question; Esc leaves (closing the simulator
+// first when it is open), as Tab, Shift+Tab, PgUp and a screen switch do.
+int result_view(Session& s) {
+  Vars& v = s.vars();
+  Console& con = s.part<Console>();
+  const SavedArea under = con.screen().save(Rect{0, 0, 24, 79});
+  v.set("CCALCINV", Value("S"));
+  if (final_or_departure(s)) v.set("USAPADRAO", Value("N"));
+  for (const char* n : {"NSRECEITA", "NSDEDUCAO", "NSIMPOSTO"}) v.set(n, Value(Decimal(0)));
+  v.set("TROCOU", Value(false));
+  v.set("LINVER", Value(false));
+  auto keys = s.part<HotKeys>().push("result");
+  keys.bind(19, [&s](HotKeyContext& c) {  // Ctrl+S: the other model
+    if (muda(s)) c.end_read = true;
+  });
+  keys.bind(key::CtrlEnter, [&s](HotKeyContext& c) {  // on the supplementary tax: the dollar converter
+    if (c.field != "I13_31" || !c.value || c.value->type() != Type::N) return;
+    if (auto reais = dollar_converter(s, c.value->number(), 1)) c.put = Value(*reais);
+  });
+  int k = key::Esc;
+  int start = 0;
+  for (;;) {
+    const bool simplified = simplified_model(s);
+    write_help_text(s, "");
+    if (simplified) {
+      v.set("NUSACOMP", Value("N"));
+      Figures f = figures_of(v);
+      if (f[Num::I4R_04].sign() > 0 || f[Num::I5_08].sign() > 0) {
+        check_ui(s).notice({std::string("Com prejuízo a compensar na Atividade Rural NÃO é vantajoso utilizar o desconto padrão."_cp)});
+        con.screen().write(24, 28, "ATENÇÃO! É mais vantajoso usar o formulário completo"_cp, colour_var(s, "CORATEN"));
       }
-    if (k == key::Esc || k == key::Tab || k == key::ShiftTab || k == key::PgUp || k == key::PgDn) {
-      con.screen().restore(under);
-      return k;
+      calc(s, 7, 0);
+      csimples(s, 1, 0);
+      draw_summary(s, figures_of(v), true);
+    } else {
+      calc(s, 7, 0);
+      draw_summary(s, figures_of(v), true);
+      calc(s, 7, 1);
+    }
+    const ScreenDecl* d = screen_decl(s, 7, 71);
+    for (const ScreenLabel& l : d->labels) con.screen().write(d->top + l.row, d->left + l.col, l.text, colour_var(s, "COR_SAY"));
+    draw_screen_values(s, *d);
+    const ScreenRead r = read_screen(s, *d, start);
+    start = 0;
+    k = r.last_key;
+    if (r.switched) break;
+    // A check that asked for a repaint in the same model goes on after its field.
+    if (r.repaint && simplified_model(s) == simplified) start = r.resume;
+    if (k == key::Tab || k == key::ShiftTab || k == key::PgUp || k == key::Esc) break;
+    // The simulator opens from its question answered "S".
+    if (!simplified && simplified_model(s) == simplified && k != key::PgDn && !r.repaint &&
+        static_cast<std::size_t>(r.resume) == d->fields.size() && s.vars().get("CCALCINV").is_text() &&
+        trim(s.vars().get("CCALCINV").text()) == "S") {
+      if (simulator(s) != key::Esc && s.vars().get("TECLAMUDA").logical()) {
+        k = key::Esc;
+        break;
+      }
     }
   }
+  con.screen().restore(under);
+  if (k == key::Esc) calc(s, 7, 0);
+  return k;
 }
 
 }  // namespace

@@ -45,6 +45,11 @@ void register_tax_checks(Session& s) {
     calc(c.s, 7, 1);
     return keep(Value(l.kept));
   });
+  // Line 32 is typed only with income from abroad.
+  k.add("HA_EXTERIOR", [](FieldContext& c) {
+    const Figures f = figures_of(c.s.vars());
+    return CheckResult::of((f[line(49)] + f[line(50)]).sign() > 0);
+  });
   k.add("VE_QUOT", [](FieldContext& c) { return CheckResult::of(ve_quot(c.s)); });
   k.add("VE_DEBIT", [](FieldContext& c) { return CheckResult::of(ve_debit(c.s)); });
   k.add("QUALBAN", [](FieldContext& c) {
@@ -52,9 +57,11 @@ void register_tax_checks(Session& s) {
     return keep(c.s.vars().has("BANCO") && c.name == "BANCO" ? c.s.vars().get("BANCO") : c.value);
   });
   k.add("CONF_PADR", [](FieldContext& c) {
+    const Value before = c.read_with;
     c.s.vars().set("USAPADRAO", c.value);
     const bool ok = conf_padr(c.s);
-    c.repaint = ok;
+    // The other layout is drawn only when the model changed.
+    c.repaint = ok && !(c.s.vars().get("USAPADRAO") == before);
     return ok ? keep(c.s.vars().get("USAPADRAO")) : CheckResult::refuse();
   });
   k.add("VIRA_COMP", [](FieldContext& c) {

@@ -56,7 +56,7 @@ const Layout& simplified_layout() {
 
 const Layout& complete_layout() {
   static const Layout l = [] {
-    Layout x{1, 0, 24, 79, "", "@Ez 999,999,999.99", {}, 20, 44, 65};
+    Layout x{1, 0, 22, 79, "", "@Ez 999,999,999.99", {}, 20, 44, 65};
     auto left = [&](int wrow, std::string_view label, int n, std::vector<Num> sum) {
       x.rows.push_back({1 + wrow, 1, label, n, 23, 26, std::move(sum)});
     };

@@ -34,7 +34,8 @@ struct Screens : test::ProgramRun {
     register_entry_checks(s());
     install_entry_screens(s());
     // The computation's checks are not in this layer: stand-ins.
-    for (const char* n : {"FDOAPAG", "FCONFNDEDU", "LIMIT3", "LIMIT2", "CALC_RAA", "RAA_OPCAO", "QUALBAN", "VE_DEBIT"})
+    for (const char* n : {"FDOAPAG", "FCONFNDEDU", "LIMIT3", "LIMIT2", "CALC_RAA", "RAA_OPCAO", "QUALBAN", "VE_DEBIT",
+                          "VIRA_COMP", "VE_QUOT", "CSIMPLES", "SIMUL", "CONF_PADR", "HA_EXTERIOR", "FI13_32", "FAZINVER"})
       checks(s()).add(n, [](FieldContext&) { return CheckResult::accept(); });
     checks(s()).add("CALC", [this](FieldContext&) {
       ++computed;

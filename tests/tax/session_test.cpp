@@ -16,11 +16,13 @@
 #include "entry/check_ui.h"
 #include "entry/checks.h"
 #include "entry/lists.h"
+#include "entry/screens.h"
 #include "tax/calc.h"
 #include "tax/computation.h"
 #include "tax/donation.h"
 #include "tax/limits.h"
 #include "tax/result_screen.h"
+#include "tax/summary_layout.h"
 
 namespace kx::tax {
 namespace {
@@ -37,6 +39,7 @@ Decimal D(std::string_view s) { return *Decimal::parse(s); }
 struct Opened : ProgramRun {
   std::vector<std::string> cpfs;  // the demo contributors, in table order
   std::function<void()> body;
+  std::function<int(Session&, int)> screens;  // the declaration's screens as installed
   Opened() {
     DemoOptions o;
     o.contributors = 10;
@@ -45,7 +48,10 @@ struct Opened : ProgramRun {
     for (Status st = (*a)->go_top(); st.ok() && !(*a)->eof(); st = (*a)->skip()) cpfs.push_back((*a)->get("CPF")->text());
     (void)(*a)->close();
     EXPECT_EQ(start_up(s(), ""), std::nullopt) << log_text();
+    register_entry_checks(s());
+    install_entry_screens(s());
     install_computation(s());
+    screens = s().part<DeclarationParts>().screen;
     s().part<DeclarationParts>().screen = [this](Session&, int) {
       if (body) body();
       body = nullptr;
@@ -77,6 +83,16 @@ struct Opened : ProgramRun {
   }
   Area& copy(int table) { return *s().part<WorkAreas>().area(table::work_copy(table)); }
   std::string screen_row(int row) { return con().screen().row_text(row); }
+  // Screen `n` shown now with the keys `script` adds (the session's own keys
+  // wait meanwhile).
+  int show(int n, const std::function<void(ScriptedKeys&)>& script) {
+    auto rest = keys().set_aside();
+    script(keys());
+    vars().set("TELA", Value(n));
+    const int k = screens(s(), n);
+    keys().put_back(std::move(rest));
+    return k;
+  }
 };
 
 TEST(CalcSession, LoadingRecomputesAndDrawnAndSilentAgree) {
@@ -265,6 +281,92 @@ TEST(CalcSession, ADirectDonationAppendsItsPaymentWithinWhatIsLeft) {
   // National fund, 10.00; the window again: a value far above what is left
   // is refused (Ok); Esc closes.
   t.open(2, 'I', "110\n1999999\n\n\x1b");
+}
+
+
+// Screen 7 in the complete model: the fields in their order (line 32 only
+// with foreign income), the simulator opened from its question and closed by
+// Esc, which then reads again; a second Esc leaves; its values start at 0 on
+// the next visit; Ctrl+S shows the other layout and does nothing after leaving.
+TEST(ResultScreen, TheCompleteModelsReadCycle) {
+  Opened t;
+  std::string simplified_title, simulator_row;
+  t.body = [&] {
+    Vars& v = t.vars();
+    ASSERT_EQ(rtrim(v.c("USAPADRAO")), "N");
+    const bool quotas = ve_quot(t.s());
+    EXPECT_EQ(t.show(7, [&](ScriptedKeys& k) {
+      k.key(key::Enter).text("100").key(key::Enter).text("50").key(key::Enter);  // model, lines 31 and 33
+      if (quotas) k.key(key::Enter);
+      k.key('S');  // the simulator
+      k.text("1000").key(key::Enter).pause([&] { simulator_row = t.screen_row(14); });
+      k.key(key::Esc).key(key::Esc);
+    }), key::Esc);
+    EXPECT_EQ(v.n("I13_31"), D("100.00"));
+    EXPECT_EQ(v.n("I13_33"), D("50.00"));
+    EXPECT_EQ(v.n("NSDEDUCAO"), D("1000.00"));
+    EXPECT_NE(simulator_row.find(transform(Value(v.n("NSIMPOSTO")), "@Ez 9999,999.99")), std::string::npos)
+        << simulator_row;
+    // Again: the simulator's values start at 0; Ctrl+S twice goes and comes back.
+    EXPECT_EQ(t.show(7, [&](ScriptedKeys& k) {
+      k.key(19).pause([&] { simplified_title = t.screen_row(1); }).key(19).key(key::Esc);
+    }), key::Esc);
+    EXPECT_TRUE(v.n("NSDEDUCAO").is_zero());
+    EXPECT_NE(simplified_title.find(S("Declaração Simplificada"_cp)), std::string::npos) << simplified_title;
+    EXPECT_EQ(rtrim(v.c("USAPADRAO")), "N");
+    // Left, Ctrl+S belongs to the result screen no more.
+    v.set("OPCIR_1", Value(31));
+    (void)t.show(3, [](ScriptedKeys& k) { k.key(19).key(key::Esc); });
+    EXPECT_EQ(rtrim(v.c("USAPADRAO")), "N");
+  };
+  t.open(1, 'I', "\n");  // kind 1: complete
+  EXPECT_FALSE(simulator_row.empty()) << t.log_text();
+}
+
+// A departure declaration: complete only, no model field nor simulator
+// question; Ctrl+S refused with its message.
+TEST(ResultScreen, ADepartureIsCompleteOnly) {
+  Opened t;
+  t.body = [&] {
+    Vars& v = t.vars();
+    v.set("DECSAIDA", Value("S"));
+    v.set("DATASAIDA", Value(*Date::from_ymd(2012, 8, 15)));
+    v.set("USAPADRAO", Value("S"));
+    EXPECT_EQ(t.show(7, [](ScriptedKeys& k) { k.key(19).key(key::Enter).text("100").keys({key::Enter, key::Esc}); }),
+              key::Esc);
+    EXPECT_TRUE(t.told(S("A declaração de saida só pode ser uma completa"_cp)));
+    EXPECT_EQ(v.n("I13_31"), D("100.00"));  // the model's field is not read
+    EXPECT_EQ(rtrim(v.c("USAPADRAO")), "N");
+  };
+  t.open(1, 'I', "\n");
+}
+
+// The simplified model's box: with nothing paid, a tax of 6.918,48 needs an
+// income of 72.713,00.  A balance below 10,00 is not to be paid.
+TEST(ResultScreen, TheSimplifiedBoxAndASmallBalance) {
+  Opened t;
+  t.body = [&] {
+    Vars& v = t.vars();
+    for (Area* a : {&t.copy(table::Incomes), &t.copy(table::Payments)})
+      for (Status st = a->go_top(); st.ok() && !a->eof(); st = a->skip()) {
+        ASSERT_TRUE(a->lock_record().ok());
+        ASSERT_TRUE(a->delete_record().ok());
+        ASSERT_TRUE(a->unlock().ok());
+      }
+    v.set("USAPADRAO", Value("S"));
+    balanco(t.s());
+    ASSERT_TRUE(v.n("I13_35").is_zero());
+    // NUSACOMP, lines 31 and 33, then the box (no quotas to count).
+    EXPECT_EQ(t.show(7, [](ScriptedKeys& k) {
+      k.keys({key::Enter, key::Enter, key::Enter}).text("6918,48").key(key::Enter).key(key::Esc);
+    }), key::Esc);
+    EXPECT_EQ(v.n("NSRECEITA"), D("72713.00"));
+    Figures f = figures_of(v);
+    f[line(36)] = D("7.50");
+    draw_summary(t.s(), f, true);
+    EXPECT_NE(t.screen_row(24).find(S("NÃO PAGAR (saldo < 10,00)"_cp)), std::string::npos) << t.screen_row(24);
+  };
+  t.open(0, 'I', "\n");
 }
 
 }  // namespace

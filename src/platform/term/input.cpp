@@ -30,6 +30,18 @@ ScriptedKeys& ScriptedKeys::pause(std::function<void()> meanwhile) {
   return *this;
 }
 
+ScriptedKeys::Rest ScriptedKeys::set_aside() {
+  Rest r{std::move(queue_), std::move(meanwhile_)};
+  queue_.clear();
+  meanwhile_.clear();
+  return r;
+}
+
+void ScriptedKeys::put_back(Rest rest) {
+  for (auto& e : rest.queue) queue_.push_back(std::move(e));
+  for (auto& m : rest.meanwhile) meanwhile_.push_back(std::move(m));
+}
+
 std::optional<InputEvent> ScriptedKeys::next(std::optional<Millis> timeout) {
   if (queue_.empty()) {
     // A timed wait on an empty script is an idle moment; a loop that only

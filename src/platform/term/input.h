@@ -64,6 +64,14 @@ class ScriptedKeys final : public KeyInput {
   void flush() override { ++flushes_; }
 
   std::size_t remaining() const { return queue_.size(); }
+  // What is still scripted, taken out (a test running a step of its own
+  // first) and put back after whatever was scripted meanwhile.
+  struct Rest {
+    std::deque<std::optional<InputEvent>> queue;
+    std::deque<std::function<void()>> meanwhile;
+  };
+  Rest set_aside();
+  void put_back(Rest rest);
   int flushes() const { return flushes_; }
   // Events consumed so far.
   std::size_t used() const { return used_; }
