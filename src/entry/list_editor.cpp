@@ -200,6 +200,7 @@ void EditorRow::add(const std::vector<std::pair<std::string, Value>>& values) {
 void recompute(Session& s) {
   if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
     p->calc(s, 7, 0);
+  if (const ListHooks& hooks = s.part<ListHooks>(); hooks.redraw) hooks.redraw(s);
 }
 
 // After the empty row became a record: the rows again, the cursor on it.

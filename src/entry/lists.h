@@ -81,6 +81,8 @@ struct ListDecl {
 // agenda's alarms checked while a list waits for a key.
 struct ListHooks {
   std::function<void(Session&)> calendar, birthdays, alarms;
+  // The screen showing the list draws its values again after a recomputation.
+  std::function<void(Session&)> redraw;
 };
 
 // The list declared for a number and session item (nullptr when none).

@@ -393,6 +393,31 @@ ScreenDecl simulator_window() {
   return d;
 }
 
+// Screen 1's totals box below the income lists: what the holder and the
+// dependents received and paid.
+void income_totals_box(ScreenDecl& d) {
+  constexpr std::string_view kSmall = "@Ez 9999,999.99";
+  d.labels = {{15, 1, "RENDIMENTOS"}, {15, 21, "Titular"}, {15, 31, "Dependente"},
+              {15, 43, "IMPOSTOS"},   {15, 58, " Titular"}, {15, 67, "Dependente"}};
+  const std::string_view left[] = {"Pessoa Jurídica"_cp, "13ro Salário"_cp, "P.Físi/Exterior"_cp,
+                                   "Recebido Acumul.", "Isentos", "Tributado Fonte"};
+  const std::string_view right[] = {"Rec. Fonte", "Prev./INSS", "Carnê Leão"_cp, "Retido RRA", "Devido RRA", "Exterior"};
+  const std::string_view values[][4] = {
+      {"I13_01", "I13_02", "I13_27", "I13_28"},
+      {"I4_01", "I4_07", "NPREVTIT+CARNEINSS+I13_10A", "NPREVDEP+CARNEDEPEN+I13_10B"},
+      {"I13_03+I13_49", "I13_04+I13_50", "I13_29", "I13_30"},
+      {"I13_05", "I13_06", "I13_34A", "I13_34B"},
+      {"NISENTIT", "NISENDEP", "I13_25A", "I13_25B"},
+      {"NTRIFTIT", "NTRIFDEP", "I13_32", ""}};
+  for (int i = 0; i < 6; ++i) {
+    d.labels.push_back({16 + i, 1, left[i]});
+    d.labels.push_back({16 + i, 43, right[i]});
+    const int cols[] = {18, 30, 55, 67};
+    for (int j = 0; j < 4; ++j)
+      if (!values[i][j].empty()) d.values.push_back({16 + i, cols[j], values[i][j], kSmall});
+  }
+}
+
 std::vector<ScreenDecl> build() {
   std::vector<ScreenDecl> v;
   // Screens whose parts are record lists: their frame and title.
@@ -401,6 +426,8 @@ std::vector<ScreenDecl> build() {
   v.push_back({1, 13, 0, "(RRA) RENDIMENTOS TRIBUTÁVEIS DE PJ RECEBIDOS ACUMULADAMENTE"_cp, 1, 0, 23, 79, 1});
   v.push_back({1, 14, 0, "(RRA) REND.TRIBUTÁVEIS DE P.JURÍDICA RECEBIDO ACUMULADAMENTE P/DEPENDENTES"_cp, 1, 0, 23,
                79, 1});
+  for (ScreenDecl& d : v)
+    if (d.screen == 1) income_totals_box(d);
   v.push_back({2, 21, 0, "(3)Rend. Tribut.Recebido de P.Físicas e apuração do recolhimento mensal"_cp, 1, 0, 23, 79, 12});
   v.back().later = true;
   v.push_back(exempt_page1());

@@ -73,9 +73,15 @@ int screen1(Session& s) {
   if (!deps && (item == 12 || item == 14)) --item;
   for (;;) {
     set_item(s, item);
+    calc(s, 7, 0);
     paint(s, 1, item);
     const ListDecl* list = item == 12 ? list_decl(2) : item == 11 ? list_decl(1) : list_decl(20, item);
+    // The totals box follows every accepted amount.
+    s.part<ListHooks>().redraw = [item](Session& x) {
+      if (const ScreenDecl* d = screen_decl(x, 1, item)) draw_screen_values(x, *d);
+    };
     const int k = list ? edita(s, *list) : key::Esc;
+    s.part<ListHooks>().redraw = nullptr;
     if (switched(s)) return k;
     if (k == key::Tab && item < 14) {
       int next = item + 1;

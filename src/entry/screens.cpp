@@ -54,6 +54,19 @@ bool conditions_hold(Session& s, std::string_view bindings, const std::string& f
 }
 
 Value var_value(Session& s, std::string_view name) { return s.vars().has(name) ? s.vars().get(name) : Value(); }
+// A drawn value: a variable, or the sum of numeric variables "A+B+C".
+Value value_of(Session& s, std::string_view expr) {
+  if (expr.find('+') == std::string_view::npos) return var_value(s, expr);
+  Decimal sum;
+  while (!expr.empty()) {
+    const auto plus = expr.find('+');
+    const Value v = var_value(s, expr.substr(0, plus));
+    if (v.type() == Type::N) sum = sum + v.number();
+    if (plus == std::string_view::npos) break;
+    expr.remove_prefix(plus + 1);
+  }
+  return Value(sum);
+}
 std::size_t text_width(Session& s, std::string_view var);
 // A text variable as wide as its field (a value set shorter is padded).
 Value field_value(Session& s, std::string_view name) {
@@ -147,7 +160,7 @@ void draw_screen_values(Session& s, const ScreenDecl& d) {
   const Attr shown = colour_var(s, "COR_SAY");
   for (const ScreenValue& v : d.values) {
     const Placed p = at(d, v.row, v.col);
-    const Value x = var_value(s, v.var);
+    const Value x = value_of(s, v.var);
     const bool on = v.when.empty() || conditions_hold(s, v.when, std::string(v.var), x);
     const EditBuffer b(x, v.picture, shape_of(v.var));
     const std::string text = b.visible_text();
@@ -370,7 +383,16 @@ std::vector<std::string> lint_screens(Session& s, const std::vector<ScreenDecl>&
     for (const ScreenValue& v : d.values) {
       bound(v.when, "condition");
       const std::string owner = "value " + std::string(v.var);
-      if (const int w = width_of(v.var, v.picture, owner)) place(v.row, v.col, w, owner, false, "");
+      std::string_view first = v.var;
+      for (std::string_view rest = v.var; !rest.empty();) {  // every part of a sum is a variable
+        const auto plus = rest.find('+');
+        if (plus == std::string_view::npos) break;
+        first = v.var.substr(0, v.var.find('+'));
+        rest.remove_prefix(plus + 1);
+        const std::string_view part = rest.substr(0, rest.find('+'));
+        if (!s.vars().has(part)) fault("no variable " + std::string(part));
+      }
+      if (const int w = width_of(first, v.picture, owner)) place(v.row, v.col, w, owner, false, "");
     }
     for (const ScreenField& f : d.fields) {
       bound(f.when, "condition");
