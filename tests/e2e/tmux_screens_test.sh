@@ -3,7 +3,8 @@
 # contributor opened on the identification, a name and a birth date typed
 # (the age shown), screen 1, screen 3's two pages, back to the
 # identification, saved; opened again, everything is there.  Then an income
-# and a payment, and the result in both models.
+# and a payment, the result in both models, and a departure declaration that
+# can only be complete.
 # Usage: tmux_screens_test.sh /path/to/korvex
 set -u
 KORVEX=$1
@@ -83,6 +84,25 @@ keys C-s
 wait_for "16.771,62" || fail "Ctrl+S did not show the complete model's tax"
 wait_for "1.771,62" || fail "the balance to pay is not 1.771,62"
 wait_for "221,45" || fail "the quotas are not of 221,45"
+keys Escape
+# A departure declaration: complete only, one quota.
+keys M-n
+wait_for "Saída definitiva" || fail "the assets pull-down did not open"
+keys s
+wait_for "Declaração de Saída definitiva do país?" || fail "the departure window did not open"
+keys S
+keys Enter Enter Enter
+keys 15082012
+keys Escape
+wait_gone "Declaração de Saída definitiva do país?" || fail "Esc did not leave the departure window"
+keys M-c
+wait_for "Balanco" || fail "the computation pull-down did not open"
+keys Enter
+wait_for "Em 1 Quotas  de" || fail "the departure's result is not complete with one quota"
+keys C-s
+wait_for "A declaração de saida só pode ser uma completa" || fail "Ctrl+S was not refused"
+keys Enter
+wait_for "Em 1 Quotas  de" || fail "the layout changed after the refusal"
 keys Escape
 keys M-f
 wait_for "Termina  a  Declaração ?" || fail "Alt+F did not ask at the end"
