@@ -180,6 +180,17 @@ std::vector<ListDecl> build() {
     d.counts_time = d.number <= 20;
     d.screen_keys = d.number < 40 && d.number != 13 && d.number != 21 && d.number != 30 && d.number != 31;
     d.record_order = d.number == 11;
+    switch (d.number) {
+      case 1: case 2: case 20: d.help = 2; break;
+      case 3: d.help = 6; break;
+      case 4: d.help = 1; break;
+      case 5: case 22: d.help = 3; break;
+      case 6: case 23: d.help = 5; break;
+      case 8: case 9: d.help = 9; break;
+      case 11: d.help = 18; break;
+      case 30: case 31: d.help = 19; break;
+      default: break;
+    }
     d.own_frame = d.number == 11 || d.number == 13 || d.number == 21 || d.number == 30 || d.number == 31 ||
                   d.number == 46 || d.number == 40;
     d.savings = d.number == 13;

@@ -8,6 +8,7 @@
 #include "entry/field_rules.h"
 #include "entry/lists.h"
 #include "entry/savings.h"
+#include "entry/screens.h"
 #include "platform/core/cp850.h"
 #include "platform/core/picture.h"
 #include "platform/core/session.h"
@@ -1065,6 +1066,7 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
   const Rect box{d.top, d.left, d.bottom, d.right};
   const SavedArea under = con.screen().save(box);
   const Attr colour = colour_var(s, "COR_SAY");
+  if (d.help) write_help_line(s, d.help);
   // A list of its own window has a frame; the others lie inside the frame
   // of the screen that shows them.
   if (d.own_frame) {

@@ -65,6 +65,7 @@ struct ListDecl {
   std::string_view description = "";  // Alt+J appends the clipboard's text to this field
   bool record_order = false;  // shown in record order, whatever the table's key
   bool own_frame = false;     // a framed window of its own (else inside the screen's frame)
+  int help = 0;               // the help line written on row 24 while it is shown (0: the one there stays)
   // Lists of the office's tools over a shared table:
   int order_keys = 0;          // F1 order 2, F2 order 1 and, when 3, F3 order 3 of the table
   std::string_view mark_field = "";  // Alt+= marks every row "S", Alt+- blanks them, the table locked

@@ -3,6 +3,7 @@
 
 #include "entry/checks.h"
 #include "entry/lists.h"
+#include "entry/screens.h"
 #include "platform/core/clock.h"
 #include "platform/core/cp850.h"
 #include "platform/core/picture.h"
@@ -27,6 +28,7 @@ std::vector<std::string> lint_lists(Session& s) {
       fault(d, "no table " + std::to_string(d.table));
       continue;
     }
+    if (d.help && help_line_text(s, d.help).empty()) fault(d, "no help line " + std::to_string(d.help));
     if (d.top < 0 || d.left < 0 || d.bottom > 24 || d.right > 79 || d.bottom - d.top < 4)
       fault(d, "window outside 80x25");
     const int inside = d.right - d.left - 1;
