@@ -8,6 +8,7 @@
 #include "shell/program.h"
 #include "entry/install.h"
 #include "tax/install.h"
+#include "interchange/install.h"
 #include "version.h"
 
 namespace {
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   // The layers above the shell join the program.
   kx::entry::register_entry();
   kx::tax::register_computation();
+  kx::interchange::register_interchange();
   std::vector<kx::Command> commands = kx::batch_commands();
   for (const kx::Command& c : kx::entry::commands()) commands.push_back(c);
   for (const kx::Command& c : kx::tax::commands()) commands.push_back(c);

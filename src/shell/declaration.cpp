@@ -1063,10 +1063,7 @@ MenuOutcome declara(Session& s) {
     else mens(s, 15, not_available_text());
     return MenuOutcome::Done;
   }
-  if (item == 63)
-    (void)avisosn(s, {S("Evite o envio da declaração com o IRPF da Receita aberto."_cp),
-                      "O programa aceita, mas pode causar problemas"},
-                  0);
+  // (Item 63's warning is its menu check's.)
   close_work_copies(s);
   declare_declaration_variables(s);
   for (const auto& [name, value] : std::initializer_list<std::pair<const char*, Value>>{

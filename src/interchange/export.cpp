@@ -1,0 +1,361 @@
+// PREPARA and what it writes: the document built in memory, kept as the
+// terminal's staging file, written whole into the contributor's folder of
+// the authority program, then the index updated under a lock of its own.
+// Every file is replaced by a new one renamed over it once synced, so a
+// failure or a crash leaves the old document and index as they were.
+#include "interchange/export.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+#include "interchange/declaration_index.h"
+#include "interchange/forms.h"
+#include "interchange/xml.h"
+#include "platform/core/cp850.h"
+#include "platform/core/session.h"
+#include "platform/core/text.h"
+#include "platform/core/vars.h"
+#include "platform/os/files.h"
+#include "platform/os/os.h"
+#include "platform/os/paths.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/ui_field.h"
+#include "platform/ui/ui_hotkeys.h"
+#include "shell/main_menu.h"
+#include "shell/menu_registry.h"
+#include "shell/startup.h"
+#include "shell/declaration.h"
+#include "shell/identifiers.h"
+#include "store/lock_waits.h"
+#include "store/notices.h"
+#include "store/opening.h"
+#include "store/tables.h"
+#include "store/xbase/area.h"
+#include "store/xbase/work_areas.h"
+
+namespace kx {
+
+using namespace kx::literals;
+
+namespace {
+
+std::string S(std::string_view cp) { return std::string(cp); }
+
+std::string var_text(Session& s, std::string_view n) {
+  if (!s.vars().has(n)) return "";
+  const Value v = s.vars().get(n);
+  return v.is_text() ? trim(v.text()) : std::string();
+}
+Decimal var_number(Session& s, std::string_view n) {
+  if (!s.vars().has(n)) return Decimal();
+  const Value v = s.vars().get(n);
+  return v.type() == Type::N ? v.number() : Decimal();
+}
+
+// Every live record of work copy `n` as named values, in the table's order
+// (or in the order of `order_field` when given).
+std::vector<Fields> rows_of(Session& s, int n, std::string_view order_field = {}) {
+  std::vector<Fields> out;
+  Area* a = s.part<WorkAreas>().area(table::work_copy(n));
+  if (!a) return out;
+  const std::uint32_t at = a->recno();
+  const auto& fields = a->table().header().fields;
+  std::vector<std::pair<Decimal, std::size_t>> order;
+  for (Status st = a->go_top(); st.ok() && !a->eof(); st = a->skip()) {
+    if (a->deleted()) continue;
+    Fields row;
+    for (const auto& f : fields)
+      if (auto v = a->get(f.name); v.ok()) row.set(f.name, *v);
+    if (!order_field.empty()) order.emplace_back(row.number(order_field), out.size());
+    out.push_back(std::move(row));
+  }
+  if (at) (void)a->go_to(at);
+  if (!order_field.empty()) {
+    std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<Fields> sorted;
+    for (const auto& [key, i] : order) sorted.push_back(std::move(out[i]));
+    out = std::move(sorted);
+  }
+  return out;
+}
+
+bool has_rows(Session& s, int n) {
+  Area* a = s.part<WorkAreas>().area(table::work_copy(n));
+  if (!a) return false;
+  for (Status st = a->go_top(); st.ok() && !a->eof(); st = a->skip())
+    if (!a->deleted()) return true;
+  return false;
+}
+
+// The index is shared with the authority program and the other terminals:
+// one export at a time updates it, under a lock on a file of its own beside
+// it (the index itself is replaced by rename, so it cannot carry the lock).
+class IndexLock {
+ public:
+  IndexLock(Session& s, const std::string& folder) : s_(s), path_(join_path(folder, ".iddeclaracoes.lck")) {}
+  ~IndexLock() {
+    if (file_) {
+      (void)file_->unlock(0, 1);
+      (void)file_->close();
+    }
+  }
+  // A try every half second for up to 10 seconds, with the wait message;
+  // Esc ends the wait.  The last failure in `why`.
+  bool acquire(Status& why) {
+    auto f = s_.os().open(path_, OpenMode::Create);
+    if (!f.ok()) {
+      why = f.status();
+      return false;
+    }
+    file_ = std::move(*f);
+    Notices& ui = store_notices(s_);
+    bool told = false;
+    for (int tries = 0;; ++tries) {
+      why = file_->lock(0, 1, LockKind::Exclusive, LockWait::Try);
+      if (why.ok()) {
+        if (told) ui.bottom("");
+        return true;
+      }
+      if (why.code() != StatusCode::Busy || tries >= 20) break;
+      if (!told) ui.bottom(S("Aguardando registro do programa receita ficar disponível!"_cp));
+      told = true;
+      if (ui.escape_within(std::chrono::milliseconds(500))) break;
+    }
+    (void)file_->close();
+    file_.reset();
+    return false;
+  }
+
+ private:
+  Session& s_;
+  std::string path_;
+  std::unique_ptr<File> file_;
+};
+
+// The index updated with the contributor's entry; false with the user told.
+bool update_index_file(Session& s, const std::string& folder, const std::string& item, const std::string& stamp) {
+  Notices& ui = store_notices(s);
+  IndexLock lock(s, folder);
+  Status why;
+  if (!lock.acquire(why)) {
+    if (!why.ok() && why.code() != StatusCode::Busy) ui.message(file_error_text(why, "iddeclaracoes.xml"));
+    else ui.message(file_error_text(Status(StatusCode::Denied, "lock", "iddeclaracoes.xml"), "iddeclaracoes.xml"));
+    ui.bottom(S("ATENÇAO! Registro não disponível. Dado não será gravado."_cp));
+    return false;
+  }
+  // Found case-insensitively (the exact name first) and kept as it is.
+  auto found = find_in_folder(s.os(), folder, std::string(kIndexFileName));
+  const std::string path = found.ok() ? *found : join_path(folder, std::string(kIndexFileName));
+  std::optional<std::string> old;
+  if (found.ok()) {
+    auto bytes = read_file(s.os(), path);
+    if (!bytes.ok()) {
+      ui.message("Erro de leitura");
+      return false;
+    }
+    old = std::move(*bytes);
+  }
+  const std::string updated = update_index(old ? std::optional<std::string_view>(*old) : std::nullopt, item, stamp);
+  if (Status st = replace_file(s.os(), path, updated); !st.ok()) {
+    ui.message(S("Problemas na gravação da Declaração."_cp));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string file_error_text(const Status& st, std::string_view file) {
+  if (st.ok()) return "";
+  const int err = st.os_error();
+  if (err == EMFILE || err == ENFILE) return "Erro! Muito arquivos abertos. Confira o Config e Autoexec.";
+  switch (st.code()) {
+    case StatusCode::NotFound:
+      if (err == ENOTDIR) return S("Erro! Caminho não encontrado"_cp);
+      return S("Erro! Arquivo "_cp) + std::string(file) + S(" não encontrado"_cp);
+    case StatusCode::Denied:
+    case StatusCode::Busy:
+      return "Erro! Acesso negado. Outro terminal usando? ";
+    default: {
+      std::string n = std::to_string(err);
+      if (n.size() < 3) n.insert(0, 3 - n.size(), ' ');
+      return "Erro nro: " + n;
+    }
+  }
+}
+
+ExportRows export_rows(Session& s) {
+  ExportRows r;
+  r.incomes = rows_of(s, table::Incomes);
+  r.persons = rows_of(s, table::Dependents);
+  r.assets = rows_of(s, table::Assets, "I7_0");
+  r.debts = rows_of(s, table::Debts, "I8_0");
+  r.payments = rows_of(s, table::Payments);
+  r.monthly = rows_of(s, table::MonthlyIncomes);
+  r.savings = rows_of(s, table::Savings);
+  r.heirs_shares = rows_of(s, table::HeirShares);
+  return r;
+}
+
+ExportReport prepara(Session& s) {
+  Notices& ui = store_notices(s);
+  ExportReport report;
+  auto tell = [&](std::string text, ExportResult result) {
+    ui.message(text);
+    report.message = std::move(text);
+    report.result = result;
+    return report;
+  };
+  const std::string authority = var_text(s, "LOCIRPF");
+  const int item = static_cast<int>(var_number(s, "OPCAO_1").to_int64());
+  if (authority.empty()) {
+    // An automatic export after a save stays silent.
+    if (item > 62) return tell(S("Preencha em Env Receita o Local onde está o programa da receita"_cp), ExportResult::Skipped);
+    return report;
+  }
+  if (var_number(s, "SALDO").sign() < 0 &&
+      !ui.ask({S("ATENÇÃO! Essa declaração NÃO DEVE ser transferida "_cp), S("nessas condições. Ela está com PROBLEMAS de CAIXA."_cp),
+               "            Continua assim mesmo ?            "}))
+    return report;
+  if (!var_text(s, "RECIBOATU").empty() &&
+      !ui.ask({S("ATENÇÃO! Essa declaração já foi entregue na receita.  "_cp), S("Se transferir novamente pode alterar dados já enviados"_cp),
+               "             Continua assim mesmo ?                "}))
+    return report;
+  // The document's name is the CPF: nothing but eleven digits makes one.
+  const std::string cpf = var_text(s, "CPF");
+  if (cpf.size() != 11 || cpf.find_first_not_of("0123456789") != std::string::npos)
+    return tell("CPF " + cpf + S(" inválido: a declaração não foi transferida."_cp), ExportResult::Failed);
+  // What this version does not write yet: nothing is written rather than a part.
+  if (var_text(s, "TEMRURAL") == "S" || has_rows(s, table::Gains))
+    return tell(S("Declarações com atividade rural, ganhos de capital ou renda variável ainda não são "
+                  "transferidas por esta versão."_cp),
+                ExportResult::Failed);
+  // One instant for every stamp of the document and the index.
+  const Instant at{s.clock().today(), s.clock().now()};
+  const VarsValues session(s.vars());
+  const ExportRows rows = export_rows(s);
+  const Export ex = prepare_export(session, rows, at);
+  for (const std::string& box : ex.notices) ui.message(box);
+  MemorySink doc;
+  XmlWriter w(doc);
+  write_declaration(w, ex);
+  const std::string not_sent = S("Os dados não foram transferidos para o programa da receita!"_cp);
+  if (!w.status().ok()) return tell(not_sent, ExportResult::Failed);
+  // The terminal's staging copy of the document.
+  const std::string work = BAR_FORA(var_text(s, "LOCTRAB"));
+  const std::string staging = "Decla" + var_text(s, "NUSU") + ".xml";
+  if (Status st = replace_file(s.os(), join_path(work.empty() ? "." : work, staging), doc.bytes()); !st.ok()) {
+    ui.message(file_error_text(st, staging));
+    return tell(not_sent, ExportResult::Failed);
+  }
+  // The document into the contributor's folder, before the index lists it.
+  const std::string not_copied = S("A declaração NÃO foi transferida para o programa da receita!"_cp);
+  const std::string folder = BAR_FORA(authority);
+  std::string mine = join_path(folder, cpf);
+  if (auto f = find_in_folder(s.os(), folder, cpf); f.ok()) mine = *f;
+  if (!folder_exists(s.os(), mine) && !s.os().mkdir(mine).ok()) {
+    (void)avisosn(s,
+                  {S("Problemas ao criar a pasta indicada abaixo.  Confira se o "_cp),
+                   S("programa da Receita foi instalado nesse micro e nessa pasta"_cp),
+                   S(" Vá no menu Env. Receita e corrija esse endereço.          "_cp)},
+                  0);
+    report.result = ExportResult::Failed;
+    report.message = not_copied;
+    ui.message(not_copied);
+    return report;
+  }
+  std::string document = join_path(mine, cpf + ".xml");
+  if (auto f = find_in_folder(s.os(), mine, cpf + ".xml"); f.ok()) document = *f;
+  if (Status st = replace_file(s.os(), document, doc.bytes()); !st.ok()) {
+    ui.message(file_error_text(st, document));
+    return tell(not_copied, ExportResult::Failed);
+  }
+  if (!update_index_file(s, folder, index_item(ex.values(), ex.stamp), ex.stamp))
+    return tell(not_sent, ExportResult::Failed);
+  // Sent: the status of a transferred declaration, when the office wants it.
+  if (var_number(s, "ENV_STAT") == Decimal(1)) {
+    if (Area* master = s.part<WorkAreas>().area(table::Contributors);
+        master && master->seek(Value(cpf)).ok() && !master->eof() && rec_lock_in(s, master, 5)) {
+      (void)master->replace("ESTATUS", Value(var_number(s, "OPC_TRAN")));
+      (void)master->unlock();
+      s.vars().set("ESTATUS", Value(var_number(s, "OPC_TRAN")));
+    }
+  }
+  report.result = ExportResult::Exported;
+  if (item == 64 || item == 65) {
+    report.message = S("Declaração de "_cp) + var_text(s, "NOMECONTR") + " transferida !";
+    ui.bottom(report.message);
+  } else {
+    report.message = S("A declaração foi transferida para o programa da receita!"_cp);
+    ui.message(report.message);
+  }
+  return report;
+}
+
+// Item 67: the authority program's data folder, typed in a window (Alt+P
+// gives the usual one); a blank answer switches the export off after a
+// warning, a folder that does not exist is created after a question.  Kept
+// at once in the terminal's configuration.
+MenuOutcome authority_folder(Session& s) {
+  Vars& v = s.vars();
+  Console& con = s.part<Console>();
+  Notices& ui = store_notices(s);
+  ui.bottom(S("Pasta vazia não transfere p/a Receita. ALT P preenche com o Padrão"_cp));
+  const Rect box{10, 0, 14, 79};
+  const SavedArea under = con.screen().save(box);
+  const Attr colour = colour_var(s, "COR_SAY");
+  con.screen().fill(box, ' ', colour);
+  con.screen().frame(box, colour);
+  con.screen().write(box.top, 3, " Pasta do programa IRPF da Receita ", colour);
+  std::string typed = v.c("ROTAJAVA");
+  typed.resize(80, ' ');
+  std::vector<GetField> fields(1);
+  fields[0].name = "ROTAJAVA";
+  fields[0].row = 12;
+  fields[0].col = 2;
+  fields[0].picture = "@S76";
+  fields[0].get = [&typed] { return Value(typed); };
+  fields[0].set = [&typed](const Value& x) { typed = x.text(); };
+  auto keys = s.part<HotKeys>().push("authority folder");
+  keys.bind(key::AltP, [](HotKeyContext& c) {
+    std::string usual = "C:\\ARQUIVOS DE PROGRAMAS RFB\\IRPF2013\\APLICACAO\\DADOS";
+    usual.resize(80, ' ');
+    c.put = Value(usual);
+  });
+  ReadOptions opts;
+  opts.edit_colour = colour_var(s, "COR_GET");
+  opts.shown_colour = colour;
+  opts.hot_keys = &s.part<HotKeys>();
+  for (;;) {
+    if (read_fields(con, fields, opts).last_key == key::Esc) break;
+    const std::string folder = trim(typed);
+    if (folder.empty()) {
+      (void)avisosn(s, "Deixando em branco NÃO haverá transferência para o programa da receita!"_cp, 0);
+    } else if (!folder_exists(s.os(), folder)) {
+      if (!ui.ask({"A pasta " + folder + S(" não existe. Cria?"_cp)})) continue;
+      if (Status st = make_folders(s.os(), folder); !st.ok()) {
+        ui.message(st.message());
+        continue;
+      }
+    }
+    // Blank switches the export off; a folder switches it on.
+    v.set("ROTAJAVA", Value(folder));
+    v.set("ROTARECEI", Value(folder));
+    v.set("LOCIRPF", Value(folder.empty() ? std::string() : BAR_DIR(folder)));
+    (void)store_configuration(s, {"ROTAJAVA", "ROTARECEI"});
+    break;
+  }
+  con.screen().restore(under);
+  ui.bottom("");
+  return MenuOutcome::Done;
+}
+
+void install_export(Session& s) {
+  s.part<DeclarationParts>().send = [](Session& x) { (void)prepara(x); };
+  s.part<MenuActions>().add(kMainMenu, 67, authority_folder);
+}
+
+}  // namespace kx

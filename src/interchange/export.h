@@ -1,0 +1,37 @@
+// The export of the declaration in hand into the authority program's data
+// folder (PREPARA): the document written whole into the contributor's folder
+// there, then its entry in the shared index, each file replaced only once
+// its new contents are safely on disk.
+#pragma once
+
+#include <string>
+
+#include "interchange/records.h"
+#include "platform/core/status.h"
+
+namespace kx {
+
+class Session;
+
+enum class ExportResult { Exported, Skipped, Failed };
+struct ExportReport {
+  ExportResult result = ExportResult::Skipped;
+  std::string message;  // what the user was told last (CP850)
+};
+
+// The rows of the session's work copies that the document reads.
+ExportRows export_rows(Session& s);
+
+// VEJAERRO: the file-error text of a failed status ("" for success).
+std::string file_error_text(const Status& st, std::string_view file);
+
+// PREPARA: exports the session's contributor (its work copies and
+// variables loaded).  Questions and messages go through the session's
+// notices; a batch session refuses every question.
+ExportReport prepara(Session& s);
+
+// Installs the session's sending (item 63, the automatic export on saving)
+// and the authority folder's item 67.
+void install_export(Session& s);
+
+}  // namespace kx
