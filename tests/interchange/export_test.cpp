@@ -1,0 +1,183 @@
+// The export of a loaded declaration into the authority program's folder:
+// the document and the index written, another entry kept byte for byte,
+// the index held elsewhere, failing writes, the status after sending.
+#include "interchange/export.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "entry/checks.h"
+#include "entry/screens.h"
+#include "interchange/declaration_index.h"
+#include "platform/core/cp850.h"
+#include "platform/core/text.h"
+#include "platform/os/fault_os.h"
+#include "platform/os/os.h"
+#include "shell/identifiers.h"
+#include "platform/term/keys.h"
+#include "shell/demo_folder.h"
+#include "shell/program.h"
+#include "store/xbase/area.h"
+#include "support/program_fixture.h"
+#include "tax/calc.h"
+
+namespace kx {
+namespace {
+
+using namespace kx::literals;
+std::string S(std::string_view cp) { return std::string(cp); }
+
+struct Sending : test::ProgramRun {
+  std::vector<std::string> cpfs;
+  std::string authority;
+  Sending() {
+    DemoOptions o;
+    o.contributors = 3;
+    EXPECT_TRUE(write_demo_folder(posix_os(), dir.path(), o).ok());
+    auto a = Area::open(posix_os(), dir.file("IMP0913.DBF"), Share::Shared, {});
+    for (Status st = (*a)->go_top(); st.ok() && !(*a)->eof(); st = (*a)->skip()) cpfs.push_back((*a)->get("CPF")->text());
+    (void)(*a)->close();
+    EXPECT_EQ(start_up(s(), ""), std::nullopt) << log_text();
+    register_entry_checks(s());
+    install_entry_screens(s());
+    tax::install_computation(s());
+    install_export(s());
+    authority = dir.path() + "/rfb";
+    std::filesystem::create_directories(authority);
+    vars().set("LOCIRPF", Value(authority + "/"));
+  }
+  // Item 63 on contributor i: the warning, the CPF, the boxes that end it.
+  void send(std::size_t i, int boxes = 1) {
+    keys().key(key::Enter).text(cpfs[i]);
+    for (int b = 0; b < boxes; ++b) keys().key(key::Enter);
+    try {
+      (void)menu_select(s(), 63);
+    } catch (const KeysExhausted&) {
+      ADD_FAILURE() << log_text();
+    }
+  }
+  std::string read(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::string document(std::size_t i) const { return read(authority + "/" + cpfs[i] + "/" + cpfs[i] + ".xml"); }
+  std::string index() const { return read(authority + "/iddeclaracoes.xml"); }
+  // xmllint's verdict on a file (true when it is not installed).
+  static bool well_formed(const std::string& path) {
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return true;
+    return std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()) == 0;
+  }
+};
+
+TEST(Export, DocumentAndIndexOfTwoContributors) {
+  Sending t;
+  t.send(0);
+  EXPECT_TRUE(t.told(S("A declaração foi transferida para o programa da receita!"_cp))) << t.log_text();
+  const std::string first = t.document(0);
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(first.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<classe "));
+  EXPECT_TRUE(first.ends_with("</classe>"));
+  EXPECT_EQ(first.find('\n', 41), std::string::npos);  // the tree on one line
+  // The staging file of the terminal holds the same bytes.
+  EXPECT_EQ(t.read(t.dir.path() + "/Decla" + t.vars().c("NUSU") + ".xml"), first);
+  const std::string index1 = t.index();
+  EXPECT_EQ(index1.find('\n'), std::string::npos);
+  EXPECT_NE(index1.find("<item cpf=\"" + trim(CONTAPONTO(t.cpfs[0])) + "\""), std::string::npos) << index1;
+  // A second contributor, then the first again: the second's entry stays
+  // byte for byte, the first's is the last one.
+  t.send(1);
+  const std::string index2 = t.index();
+  const auto second = index2.find("<item cpf=\"" + trim(CONTAPONTO(t.cpfs[1])) + "\"");
+  ASSERT_NE(second, std::string::npos);
+  const std::string second_entry = index2.substr(second, index2.find("/>", second) + 2 - second);
+  t.clock.advance(60);
+  t.send(0);
+  const std::string index3 = t.index();
+  EXPECT_NE(index3.find(second_entry), std::string::npos);
+  EXPECT_LT(index3.find(second_entry), index3.find("<item cpf=\"" + trim(CONTAPONTO(t.cpfs[0])) + "\""));
+  EXPECT_EQ(index3.find("<item cpf=\"" + trim(CONTAPONTO(t.cpfs[0])) + "\""),
+            index3.rfind("<item cpf=\"" + trim(CONTAPONTO(t.cpfs[0])) + "\""));  // listed once
+  for (const std::string& p : {t.authority + "/iddeclaracoes.xml", t.authority + "/" + t.cpfs[0] + "/" + t.cpfs[0] + ".xml",
+                               t.authority + "/" + t.cpfs[1] + "/" + t.cpfs[1] + ".xml"})
+    EXPECT_TRUE(Sending::well_formed(p)) << p;
+}
+
+// No folder: item 63 says so and writes nothing.
+TEST(Export, WithoutTheAuthorityFolder) {
+  Sending t;
+  t.vars().set("LOCIRPF", Value(""));
+  t.keys().key(key::Enter);
+  (void)menu_select(t.s(), 63);
+  EXPECT_TRUE(t.told("Preencha abaixo em Pasta do IRPF a pasta do programa da receita")) << t.log_text();
+  EXPECT_TRUE(t.index().empty());
+}
+
+// The index held by another program: the wait, Esc, the message; the
+// document is there, the index is not changed, the status not touched.
+TEST(Export, TheIndexHeldElsewhere) {
+  Sending t;
+  t.vars().set("ENV_STAT", Value(1));
+  t.vars().set("OPC_TRAN", Value(7));
+  auto lock = t.os.open(t.authority + "/.iddeclaracoes.lck", OpenMode::Create);
+  ASSERT_TRUE(lock.ok());
+  // Held by another open file description: a second process in effect.
+  ASSERT_TRUE((*lock)->lock(0, 1, LockKind::Exclusive, LockWait::Try).ok());
+  t.keys().key(key::Enter).text(t.cpfs[0]).keys({key::Enter, key::Esc, key::Enter, key::Enter});  // Esc in the wait
+  try {
+    (void)menu_select(t.s(), 63);
+  } catch (const KeysExhausted&) {
+  }
+  EXPECT_TRUE(t.told(S("Os dados não foram transferidos para o programa da receita!"_cp))) << t.log_text();
+  EXPECT_TRUE(t.index().empty());
+  EXPECT_NE(test::row_field(t.dir.file("IMP0913.DBF"), t.cpfs[0], "ESTATUS").number(), Decimal(7));
+}
+
+// A write, sync or rename failing on the way: the user is told; the
+// document is the earlier one unless only the index failed (the document is
+// written first, so the index never lists a document that is not there);
+// the index is the earlier one; the status is not touched.
+TEST(Export, AFailingFileOperationLeavesTheEarlierFiles) {
+  Sending t;
+  t.send(0);
+  std::string doc = t.document(0);
+  const std::string index = t.index();
+  ASSERT_FALSE(index.empty());
+  t.vars().set("ENV_STAT", Value(1));
+  t.vars().set("OPC_TRAN", Value(7));
+  struct Case {
+    FaultOs::Op op;
+    std::uint64_t nth;     // among the export's files: 1 staging, 2 document, 3 index
+    bool document_new;     // only the index failed
+  };
+  const Case cases[] = {{FaultOs::Op::Write, 1, false}, {FaultOs::Op::Write, 2, false}, {FaultOs::Op::Write, 3, true},
+                        {FaultOs::Op::Sync, 2, false},  {FaultOs::Op::Rename, 2, false}, {FaultOs::Op::Rename, 3, true}};
+  for (const Case& c : cases) {
+    t.clock.advance(60);
+    // The temporary files beside the staging file, the document and the index.
+    t.os.clear();
+    t.os.inject({c.op, c.nth, ENOSPC, false, false, c.op == FaultOs::Op::Rename ? ".xml" : ".xml.1"});
+    const std::size_t seen = t.con().log().size();
+    t.send(0, 2);  // the file's error, then that it was not sent
+    bool told = false;  // that it was not sent
+    for (std::size_t i = seen; i < t.con().log().size(); ++i)
+      for (const std::string& line : t.con().log()[i].lines)
+        told = told || line.find(S("NÃO foi transferida"_cp)) != std::string::npos ||
+               line.find(S("não foram transferidos"_cp)) != std::string::npos;
+    EXPECT_TRUE(told) << t.log_text();
+    const std::string now = t.document(0);
+    if (c.document_new) {
+      EXPECT_TRUE(now.ends_with("</classe>") && now != doc) << c.nth;
+      doc = now;
+    } else {
+      EXPECT_TRUE(now == doc) << static_cast<int>(c.op) << " " << c.nth;
+    }
+    EXPECT_EQ(t.index(), index) << static_cast<int>(c.op) << " " << c.nth;
+  }
+  EXPECT_NE(test::row_field(t.dir.file("IMP0913.DBF"), t.cpfs[0], "ESTATUS").number(), Decimal(7));
+}
+
+}  // namespace
+}  // namespace kx
