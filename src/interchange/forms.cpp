@@ -190,10 +190,21 @@ std::string form_cnpj(std::string_view stored) {
               s.substr(12, 2));
 }
 
+// Control bytes are written as blanks: made so before trimming, so that a
+// stray one at an end leaves no blank inside the quotes.
+namespace {
+std::string without_controls(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  return out;
+}
+}  // namespace
+
 std::string format_text(Form f, std::string_view stored) {
   switch (f) {
-    case Form::Text: return trim(convert_chars(stored));
-    case Form::Raw: return trim(stored);
+    case Form::Text: return trim(without_controls(convert_chars(stored)));
+    case Form::Raw: return trim(without_controls(stored));
     case Form::Cpf: return form_cpf(stored);
     case Form::Literal: return std::string(stored);
     default: throw std::logic_error("format_text: not a text form");

@@ -65,9 +65,8 @@ struct Sending : test::ProgramRun {
   }
   std::string document(std::size_t i) const { return read(authority + "/" + cpfs[i] + "/" + cpfs[i] + ".xml"); }
   std::string index() const { return read(authority + "/iddeclaracoes.xml"); }
-  // xmllint's verdict on a file (true when it is not installed).
+  // xmllint's verdict on a file (the build installs it).
   static bool well_formed(const std::string& path) {
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return true;
     return std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()) == 0;
   }
 };
@@ -103,6 +102,30 @@ TEST(Export, DocumentAndIndexOfTwoContributors) {
   for (const std::string& p : {t.authority + "/iddeclaracoes.xml", t.authority + "/" + t.cpfs[0] + "/" + t.cpfs[0] + ".xml",
                                t.authority + "/" + t.cpfs[1] + "/" + t.cpfs[1] + ".xml"})
     EXPECT_TRUE(Sending::well_formed(p)) << p;
+}
+
+// A name with accents, markup characters, letters CP850 has beyond Latin-1's
+// accents and a control byte: plain ASCII where the table says so, the rest
+// as UTF-8, and a document xmllint accepts.
+TEST(Export, TextsComeOutAsTheAuthorityReadsThem) {
+  Sending t;
+  {
+    auto a = Area::open(posix_os(), t.dir.file("IMP0913.DBF"), Share::Shared, {});
+    ASSERT_TRUE(a.ok());
+    for (Status st = (*a)->go_top(); st.ok() && !(*a)->eof(); st = (*a)->skip())
+      if ((*a)->get("CPF")->text() == t.cpfs[0]) {
+        ASSERT_TRUE((*a)->lock_record().ok());
+        ASSERT_TRUE((*a)->replace("NOMECONTR", Value(S("Conceição & Filhos <x> \"y\" 'z' # å æ ø ÿ"_cp) + "\x01")).ok());
+        ASSERT_TRUE((*a)->unlock().ok());
+      }
+    (void)(*a)->close();
+  }
+  t.send(0);
+  const std::string doc = t.document(0);
+  EXPECT_NE(doc.find("nome=\"Conceicao e Filhos -x-  y   z    å æ ø ÿ\""), std::string::npos)
+      << doc.substr(doc.find("nome=\"Conc"), 80);
+  EXPECT_TRUE(Sending::well_formed(t.authority + "/" + t.cpfs[0] + "/" + t.cpfs[0] + ".xml"));
+  EXPECT_TRUE(Sending::well_formed(t.authority + "/iddeclaracoes.xml"));
 }
 
 // No folder: item 63 says so and writes nothing.
