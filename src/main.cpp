@@ -28,5 +28,6 @@ int main(int argc, char** argv) {
   std::vector<kx::Command> commands = kx::batch_commands();
   for (const kx::Command& c : kx::entry::commands()) commands.push_back(c);
   for (const kx::Command& c : kx::tax::commands()) commands.push_back(c);
+  for (const kx::Command& c : kx::interchange::commands()) commands.push_back(c);
   return kx::run_cli(args, commands, start_program, kx::CommandIo{std::cout, std::cerr});
 }

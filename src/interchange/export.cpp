@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "entry/lists.h"
 #include "interchange/declaration_index.h"
 #include "interchange/forms.h"
 #include "interchange/xml.h"
@@ -135,6 +136,8 @@ class IndexLock {
   std::unique_ptr<File> file_;
 };
 
+}  // namespace
+
 // The index updated with the contributor's entry; false with the user told.
 bool update_index_file(Session& s, const std::string& folder, const std::string& item, const std::string& stamp) {
   Notices& ui = store_notices(s);
@@ -165,8 +168,6 @@ bool update_index_file(Session& s, const std::string& folder, const std::string&
   }
   return true;
 }
-
-}  // namespace
 
 std::string file_error_text(const Status& st, std::string_view file) {
   if (st.ok()) return "";
@@ -218,12 +219,16 @@ ExportReport prepara(Session& s) {
   }
   if (var_number(s, "SALDO").sign() < 0 &&
       !ui.ask({S("ATENÇÃO! Essa declaração NÃO DEVE ser transferida "_cp), S("nessas condições. Ela está com PROBLEMAS de CAIXA."_cp),
-               "            Continua assim mesmo ?            "}))
+               "            Continua assim mesmo ?            "})) {
+    report.message = S("Declaração com PROBLEMAS de CAIXA: não transferida."_cp);
     return report;
+  }
   if (!var_text(s, "RECIBOATU").empty() &&
       !ui.ask({S("ATENÇÃO! Essa declaração já foi entregue na receita.  "_cp), S("Se transferir novamente pode alterar dados já enviados"_cp),
-               "             Continua assim mesmo ?                "}))
+               "             Continua assim mesmo ?                "})) {
+    report.message = S("Declaração já entregue na receita: não transferida."_cp);
     return report;
+  }
   // The document's name is the CPF: nothing but eleven digits makes one.
   const std::string cpf = var_text(s, "CPF");
   if (cpf.size() != 11 || cpf.find_first_not_of("0123456789") != std::string::npos)
@@ -353,8 +358,54 @@ MenuOutcome authority_folder(Session& s) {
   return MenuOutcome::Done;
 }
 
+// The contributors of the folder in hand to mark for sending (item 64).
+const ListDecl& marking_list() {
+  static const ListDecl d = [] {
+    ListDecl x{64, 0, table::Contributors, 0, 0, 0, 3, 2, 21, 77, 9, 2,
+               {{"CPF", "CPF", 14, "@R 999.999.999-99", "", ""},
+                {"Nome do Contribuinte", "NOMECONTR", 45, "@S45", "", ""},
+                {"Env", "IMPRE", 3, "@!", "", ""}}};
+    x.order_keys = 3;
+    x.mark_field = "IMPRE";
+    x.no_delete = true;
+    x.no_empty_row = true;
+    x.own_frame = true;
+    x.help = 10;
+    return x;
+  }();
+  return d;
+}
+
+// Items 64 and 65: the marked contributors of the folder in hand (64, after
+// marking them) or all of them (65) sent one after the other; Esc between
+// two asks whether to stop.
+MenuOutcome send_many(Session& s) {
+  const bool marked_only = static_cast<int>(var_number(s, "OPCAO_1").to_int64()) == 64;
+  Area* master = s.part<WorkAreas>().area(table::Contributors);
+  if (!master && abertura(s, table::Contributors).ok()) master = s.part<WorkAreas>().area(table::Contributors);
+  if (!master) return MenuOutcome::Stopped;
+  if (marked_only) (void)edita(s, marking_list());
+  // The rows first, in the table's order: sending reopens the table.
+  std::vector<std::string> cpfs;
+  for (Status st = master->go_top(); st.ok() && !master->eof(); st = master->skip()) {
+    if (master->deleted()) continue;
+    if (marked_only && trim(master->get("IMPRE")->text()) != "S") continue;
+    cpfs.push_back(trim(master->get("CPF")->text()));
+  }
+  begin_declarations(s);
+  Notices& ui = store_notices(s);
+  for (const std::string& cpf : cpfs) {
+    if (ui.escape_within(std::chrono::milliseconds(0)) && ui.ask({S("Abandona a transferência dos dados? "_cp)}))
+      break;
+    (void)send_contributor(s, cpf);
+  }
+  return MenuOutcome::Done;
+}
+
 void install_export(Session& s) {
   s.part<DeclarationParts>().send = [](Session& x) { (void)prepara(x); };
+  s.part<MenuActions>().add(kMainMenu, 64, send_many);
+  s.part<MenuActions>().add(kMainMenu, 65, send_many);
   s.part<MenuActions>().add(kMainMenu, 67, authority_folder);
 }
 

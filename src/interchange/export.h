@@ -25,6 +25,12 @@ ExportRows export_rows(Session& s);
 // VEJAERRO: the file-error text of a failed status ("" for success).
 std::string file_error_text(const Status& st, std::string_view file);
 
+// The entry `item` into the index of the authority folder `folder`: under
+// the index's lock (waited for up to 10 seconds, Esc ends the wait), the old
+// entry of the same CPF replaced, the file replaced whole.  False with the
+// user told.
+bool update_index_file(Session& s, const std::string& folder, const std::string& item, const std::string& stamp);
+
 // PREPARA: exports the session's contributor (its work copies and
 // variables loaded).  Questions and messages go through the session's
 // notices; a batch session refuses every question.

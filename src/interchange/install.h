@@ -2,9 +2,19 @@
 // declaration in hand and the authority folder's menu item.
 #pragma once
 
+#include <span>
+#include <string>
+#include <vector>
+
+#include "shell/cli.h"
+
 namespace kx::interchange {
 
 // Registers the interchange layer with the program (before any session starts).
 void register_interchange();
+// The batch commands of this layer (korvex export).
+std::vector<Command> commands();
+extern const char* const kExportUsage;
+int export_command(CommandIo& io, std::span<const std::string> args);
 
 }  // namespace kx::interchange

@@ -1054,6 +1054,39 @@ void complete_interrupted_save(Session& s) {
   }
 }
 
+void begin_declarations(Session& s) {
+  Vars& v = vars(s);
+  close_work_copies(s);
+  declare_declaration_variables(s);
+  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, Value>>{
+           {"SO_SIMPLES", Value("S")}, {"CAL_AUTO", Value(1)}, {"INDALERTA", Value(10)}, {"USAPADRAO", Value("S")},
+           {"DECJUDI", Value("S")}, {"DAY_TRADE", Value("1")}, {"BEM_NRO", Value(1)}, {"RVAR_NRO", Value(1)},
+           {"TIPO_BEM", Value(1)}})
+    if (v.has(name)) v.set(name, value);
+}
+
+bool send_contributor(Session& s, const std::string& cpf) {
+  Area* a = master(s);
+  if (!a) return false;
+  const std::size_t order = a->order();
+  (void)a->set_order(1);
+  const bool found = a->seek(Value(cpf)).ok() && a->found();
+  if (!found) {
+    (void)a->set_order(order);
+    return false;
+  }
+  vars(s).set("CPF", Value(cpf));
+  vars(s).set("NOMECONTR", Value(field_text(*a, "NOMECONTR")));
+  bool sent = false;
+  if (inic_var(s, Chosen::Existing)) {
+    if (DeclarationParts* parts = parts_of(s); parts && parts->send) parts->send(s);
+    close_work_copies(s);
+    sent = true;
+  }
+  if (Area* m = master(s)) (void)m->set_order(order);
+  return sent;
+}
+
 MenuOutcome declara(Session& s) {
   Vars& v = vars(s);
   const int item = number(s, "OPCAO_1");
@@ -1064,13 +1097,7 @@ MenuOutcome declara(Session& s) {
     return MenuOutcome::Done;
   }
   // (Item 63's warning is its menu check's.)
-  close_work_copies(s);
-  declare_declaration_variables(s);
-  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, Value>>{
-           {"SO_SIMPLES", Value("S")}, {"CAL_AUTO", Value(1)}, {"INDALERTA", Value(10)}, {"USAPADRAO", Value("S")},
-           {"DECJUDI", Value("S")}, {"DAY_TRADE", Value("1")}, {"BEM_NRO", Value(1)}, {"RVAR_NRO", Value(1)},
-           {"TIPO_BEM", Value(1)}})
-    if (v.has(name)) v.set(name, value);
+  begin_declarations(s);
   v.set("CPF", Value(text(s, "ULT_CPF")));
   v.declare("FILTRO_TLM", Value(false));
   v.declare("ORDEM_LISTA", Value(1));

@@ -62,6 +62,15 @@ bool salva_parc(Session& s, int n);
 // VETEMPO: the time spent so far banked into TEM_USO (INI_DECLA now).
 void time_spent(Session& s);
 
+// The declaration session's variables declared afresh, with their starting
+// values, and no work copy open.
+void begin_declarations(Session& s);
+// Send mode for contributor `cpf` of the folder in hand: loaded into the
+// work copies as the session loads it (no screen shown), sent
+// (DeclarationParts::send), the copies closed.  False when the contributor
+// is not in the folder or could not be loaded (the user was told).
+bool send_contributor(Session& s, const std::string& cpf);
+
 // Whether the contributor has dependents (persons coded below 98).
 bool has_dependents(Session& s);
 

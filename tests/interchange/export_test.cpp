@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +18,8 @@
 #include "interchange/declaration_index.h"
 #include "platform/core/cp850.h"
 #include "platform/core/text.h"
+#include "platform/core/clock.h"
+#include "platform/core/session.h"
 #include "platform/os/fault_os.h"
 #include "platform/os/os.h"
 #include "shell/identifiers.h"
@@ -22,6 +28,7 @@
 #include "shell/program.h"
 #include "store/xbase/area.h"
 #include "support/program_fixture.h"
+#include "support/temp_dir.h"
 #include "tax/calc.h"
 
 namespace kx {
@@ -126,6 +133,40 @@ TEST(Export, TextsComeOutAsTheAuthorityReadsThem) {
       << doc.substr(doc.find("nome=\"Conc"), 80);
   EXPECT_TRUE(Sending::well_formed(t.authority + "/" + t.cpfs[0] + "/" + t.cpfs[0] + ".xml"));
   EXPECT_TRUE(Sending::well_formed(t.authority + "/iddeclaracoes.xml"));
+}
+
+// Two processes updating one index at once, each with entries of its own:
+// none is lost.
+TEST(Export, TwoProcessesUpdatingTheIndexLoseNoEntry) {
+  testing::TempDir dir;
+  const int each = 60;
+  pid_t children[2];
+  for (int p = 0; p < 2; ++p) {
+    children[p] = fork();
+    ASSERT_GE(children[p], 0);
+    if (children[p] == 0) {
+      FixedClock clock(*Date::from_ymd(2013, 4, 1));
+      Session s(posix_os(), clock);
+      bool ok = true;
+      for (int i = 0; i < each && ok; ++i) {
+        char cpf[32];
+        std::snprintf(cpf, sizeof cpf, "%03d.%03d.000-00", p + 1, i);
+        ok = update_index_file(s, dir.path(), std::string("<item cpf=\"") + cpf + "\" nome=\"X\"/>", "01/04/2013 00:00:00");
+      }
+      _exit(ok ? 0 : 1);
+    }
+  }
+  for (pid_t c : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(c, &status, 0), c);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::ifstream in(dir.path() + "/iddeclaracoes.xml", std::ios::binary);
+  const std::string index{std::istreambuf_iterator<char>(in), {}};
+  int items = 0;
+  for (auto at = index.find("<item "); at != std::string::npos; at = index.find("<item ", at + 1)) ++items;
+  EXPECT_EQ(items, 2 * each);
+  EXPECT_TRUE(index.ends_with("</classe>"));
 }
 
 // No folder: item 63 says so and writes nothing.

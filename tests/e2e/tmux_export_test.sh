@@ -1,0 +1,68 @@
+#!/bin/sh
+# Sending declarations from the menu in a real terminal (tmux, 80x25) on the
+# demo office: without a folder item 63 says so; item 67 sets one (created
+# after the question); item 63 sends one contributor (its folder, document
+# and the index appear); item 65 sends all, a line per contributor.
+# Usage: tmux_export_test.sh /path/to/korvex
+set -u
+KORVEX=$1
+SOCK_NAME=korvex-export
+. "$(dirname "$0")/tmux_lib.sh"
+PANE=one
+"$KORVEX" demo-folder "$WORK/prog" >/dev/null || { echo "FAIL: demo-folder"; exit 1; }
+cat >"$WORK/one.sh" <<EOS
+exec env TERM=xterm-256color LANG=C.UTF-8 KVHOME="$WORK/prog" TERMINAL=1 "$KORVEX"
+EOS
+$T new-session -d -s one -x 80 -y 25 "cd '$WORK'; sh '$WORK/one.sh'; echo EXIT=\$?; sleep 600"
+wait_for "Declaração" || fail "the menu did not appear"
+# Item 67 with a blank folder: sending is off.
+keys M-e
+wait_for "Local do programa da Receita" || fail "the sending pull-down did not open"
+keys l
+wait_for "Pasta do programa IRPF da Receita" || fail "item 67 did not ask for the folder"
+keys Home C-y Enter
+wait_for "Deixando em branco NÃO haverá transferência" || fail "a blank folder was not warned about"
+keys Enter
+keys M-e
+keys s
+wait_for "Preencha abaixo em Pasta do IRPF a pasta do programa da receita" || fail "item 63 without a folder"
+keys Enter
+# Item 67: a new folder, created after the question.
+keys M-e
+keys l
+wait_for "Pasta do programa IRPF da Receita" || fail "item 67 did not ask again"
+keys Home C-y "$WORK/rfb" Enter
+wait_for "não existe. Cria?" || fail "the new folder was not asked about"
+keys s
+wait_gone "Pasta do programa IRPF da Receita" || fail "item 67 did not end"
+[ -d "$WORK/rfb" ] || fail "the folder was not created"
+# Item 63: one contributor.
+keys M-e
+keys s
+wait_for "Evite o envio" || fail "item 63 did not warn"
+keys Enter
+wait_for "F1 Nome F2 CPF F3 Stat" || fail "no CPF prompt"
+keys 22550916905
+wait_for "A declaração foi transferida para o programa da receita!" || fail "item 63 did not send"
+keys Enter
+[ -f "$WORK/rfb/22550916905/22550916905.xml" ] || fail "no document"
+grep -q '<item cpf="225.509.169-05"' "$WORK/rfb/iddeclaracoes.xml" || fail "the index does not list the contributor"
+# Item 65: all of them, a line each.
+keys M-e
+keys t
+wait_for "Evite enviar declarações" || fail "item 65 did not warn"
+keys Enter
+wait_for "transferida !" || fail "item 65 did not say what it sent"
+# A final estate without its partition date is told about on the way: Ok.
+i=0
+while [ $i -lt 30 ]; do
+  n=$(grep -o '<item ' "$WORK/rfb/iddeclaracoes.xml" | wc -l)
+  [ "$n" -eq 12 ] && break
+  $T capture-pane -p -t "$PANE" | grep -q "Partilha ou Lavratura" && keys Enter
+  sleep 0.3
+  i=$((i + 1))
+done
+[ "$n" -eq 12 ] || fail "item 65 listed $n contributors, not 12"
+xmllint --noout "$WORK/rfb/iddeclaracoes.xml" || fail "the index is not well formed"
+[ $FAILED -eq 0 ] && echo "tmux export test: folder, one contributor, all of them: all checks passed"
+exit $FAILED
