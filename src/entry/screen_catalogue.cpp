@@ -3,6 +3,8 @@
 // Places count from the window's origin (its top-left corner, the frame).
 #include "entry/screens.h"
 
+#include <span>
+
 #include "platform/core/cp850.h"
 
 namespace kx {
@@ -349,6 +351,28 @@ ScreenDecl departure_window() {
 // Screen 7, the result: the summary's labels and values are the
 // computation's layouts; here the fields read over them and the texts
 // around them, per model.
+// A line of the summary: its label, its number and its value (a sum).
+struct SummaryLine {
+  int row;
+  std::string_view label;
+  int line;
+  std::string_view value;
+};
+
+void summary_lines(ScreenDecl& d, std::span<const SummaryLine> lines, int label_col, int number_col, int value_col) {
+  static const char* const numbers[] = {"00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12",
+                                        "13", "14", "15", "16", "17", "18", "19", "20", "21", "22", "23", "24", "25",
+                                        "26", "27", "28", "29", "30", "31", "32", "33", "34", "35", "36", "37", "38"};
+  for (const SummaryLine& l : lines) {
+    if (!l.label.empty()) d.labels.push_back({l.row, label_col, l.label});
+    d.labels.push_back({l.row, number_col, numbers[l.line]});
+    // Lines typed on the screen are its fields, not drawn values.
+    bool typed = false;
+    for (const ScreenField& f : d.fields) typed = typed || (f.row == l.row && f.col == value_col);
+    if (!typed) d.values.push_back({l.row, value_col, l.value, kMoney});
+  }
+}
+
 ScreenDecl result_simplified() {
   ScreenDecl d{7, 71, 1, "Declaração Simplificada"_cp, 1, 1, 24, 79, 17};
   d.applies = "VAR_IS(USAPADRAO,S)";
@@ -361,12 +385,42 @@ ScreenDecl result_simplified() {
               {17, 49, "I13_33", kMoney, "", "", "CALC(7,1)"},
               {21, 24, "QTD_QUOTA", "@Z 9", "VE_QUOT", "CSIMPLES(1,1)"},
               {3, 66, "NSIMPOSTO", kBox, "", "SIMUL(2)"}};
+  // The summary: labels from column 5 of the screen, numbers at 2, values at 50.
+  static const SummaryLine lines[] = {
+      {1, "Rend.Tributável P.Jurídica do Titular"_cp, 1, "I13_01"},
+      {2, "Rend.Tributável P.Jurídica dependentes"_cp, 2, "I13_02"},
+      {3, "Rend.Tributável P.Física/Exterior do Titular"_cp, 3, "I13_03+I13_49"},
+      {4, "Rend.Tributável P.Física/Exterior do Depend."_cp, 4, "I13_04+I13_50"},
+      {5, "Rend.Recebidos Acumuladamente do Titular", 5, "I13_05"},
+      {6, "Rend.Recebidos Acumuladamente do Dependente", 6, "I13_06"},
+      {7, "Rend.Tributável da Atividade Rural"_cp, 7, "I13_07"},
+      {8, "      TOTAL DOS RENDIMENTOS ................", 8, "I13_08"},
+      {9, "Desconto Simplificado", 9, "DESPADRAO"},
+      {10, "Base de Cálculo do Imposto"_cp, 10, "I13_20"},
+      {11, "Imposto devido Recebido Acumuladamente", 11, "I13_25"},
+      {12, "      TOTAL DO IMPOSTO DEVIDO ..............", 12, "I13_26"},
+      {13, "Imp.Renda Retido na fonte do titular", 13, "I13_27"},
+      {14, "Imp.Renda Retido na fonte dos dependentes", 14, "I13_28"},
+      {15, "Carnê Leão recolhido do titular+dependentes"_cp, 15, "I13_29+I13_30"},
+      {16, "Imposto complementar", 16, "I13_31"},
+      {17, "Imposto Lei 11.033/2004", 17, "I13_33"},
+      {18, "Imposto retido RRA", 18, "I13_34"},
+      {19, "       TOTAL DO IMPOSTO PAGO ..............", 19, "I13_35"},
+      {20, "                 saldo do imposto  a  PAGAR", 20, "I13_36"},
+      {21, "", 21, "I13_37"},
+      {22, "               saldo do imposto  a  RECEBER", 22, "I13_38"},
+  };
+  summary_lines(d, lines, 4, 1, 49);
+  // Line 21: the quota count between " quotas (até 8)" and "no valor de".
+  d.labels.push_back({21, 8, " quotas (até 8)"_cp});
+  d.labels.push_back({21, 26, "no valor de"});
   return d;
 }
 
 ScreenDecl result_complete() {
   ScreenDecl d{7, 71, 2, "", 1, 0, 24, 79, 17};
   d.untitled = true;
+  d.frame_bottom = 22;  // the model and simulator questions below the frame
   d.applies = "!VAR_IS(USAPADRAO,S)";
   d.labels = {{22, 1, "Mudar para Simples   Simulador"}};
   d.fields = {{22, 19, "USAPADRAO", "!", "VE_ESPO(2)", "CONF_PADR"},
@@ -375,6 +429,34 @@ ScreenDecl result_complete() {
               {15, 65, "I13_33", kMoney, "", "", "CALC(7,1)"},
               {19, 44, "QTD_QUOTA", "@Z 9", "VE_QUOT", "", "CALC(7,1)"},
               {22, 31, "CCALCINV", "!", "VE_ESPO(2)", "FAZINVER"}};
+  // Two halves: income and deductions on the left (values at column 26),
+  // tax due and paid on the right (values at 65), numbers between.
+  static const SummaryLine left[] = {
+      {1, "Rend. PJ Titular", 1, "I13_01"},       {2, "Rend. PJ Dependente", 2, "I13_02"},
+      {3, "Rend. PF/Ext.Titular", 3, "I13_03+I13_49"}, {4, "Rend. PF/Ext.Depend.", 4, "I13_04+I13_50"},
+      {5, "Acumulados do titular", 5, "I13_05"},  {6, "Acumulados do Depend.", 6, "I13_06"},
+      {7, "Resul.Trib.Ativ.Rural", 7, "I13_07"},  {8, "TOTAL...............", 8, "I13_08"},
+      {10, "Contri.Prev. Oficial", 9, "I13_09"},  {11, "Contri.Prev. RRA", 10, "I13_10"},
+      {12, "Contri.P.Privada/FAPI", 11, "I13_11"}, {13, "Dependentes", 12, "I13_12"},
+      {14, "Despesas c/ Instrução"_cp, 13, "I13_13"}, {15, "Despesas médicas"_cp, 14, "I13_14"},
+      {16, "Pensão alimen. Judic."_cp, 15, "I13_15"}, {17, "Pensão alimen. Escrt."_cp, 16, "I13_16"},
+      {18, "Pensão alimen. RRA"_cp, 17, "I13_17"},   {19, "Livro Caixa", 18, "I13_18"},
+      {20, "TOTAL................", 19, "I13_19"}};
+  static const SummaryLine right[] = {
+      {1, "Base de cálculo"_cp, 20, "I13_20"},        {2, "Imposto devido", 21, "I13_21"},
+      {3, "Deduções  Incentivo"_cp, 22, "I13_22"},    {4, "Imposto devido I", 23, "I13_23"},
+      {5, "INSS empr.Domestico", 24, "I13_24"},       {6, "Imposto devido RRA", 25, "I13_25"},
+      {7, "TOTAL IMPOSTO DEVIDO", 26, "I13_26"},      {9, "Imp.Retido Titular", 27, "I13_27"},
+      {10, "Imp.Retido Dependen.", 28, "I13_28"},     {11, "Carne Leão Titular"_cp, 29, "I13_29"},
+      {12, "Carne Leão Dependen."_cp, 30, "I13_30"},  {13, "Imposto Complementar", 31, "I13_31"},
+      {14, "Imposto pg. Exterior", 32, "I13_32"},     {15, "IR Retido Lei 11.003", 33, "I13_33"},
+      {16, "Imposto Retido RRA", 34, "I13_34"},       {17, "TOTAL IMPOSTO PAGO", 35, "I13_35"},
+      {18, "IMPOSTO A PAGAR.....", 36, "I13_36"},     {19, "Em   Quotas  de", 37, "I13_37"},
+      {20, "IMPOSTO A RECEBER...", 38, "I13_38"}};
+  summary_lines(d, left, 1, 23, 26);
+  summary_lines(d, right, 41, 62, 65);
+  d.labels.push_back({9, 1, "DEDUÇÕES"_cp});
+  d.labels.push_back({8, 41, "IMPOSTO PAGO"});
   return d;
 }
 

@@ -124,11 +124,11 @@ std::string help_line_text(Session& s, int n) {
       return "Alt A=>Muda o modo Enter=>Preenche mensal Alt N=>Muda pgto. para " +
              std::string(receipts ? "LEAO DEVIDO" : "LEAO PAGO  ");
     }
-    case 13: return "[ESC] Volta p/ Declaração [INS] Inclui um Ganho [DEL] Elimina o Ganho";
+    case 13: return S("[ESC] Volta p/ Declaração [INS] Inclui um Ganho [DEL] Elimina o Ganho"_cp);
     case 14: return "Alt U=Valor mensal";
     case 15: return S("Digite só o valor do INSS. Os valores da pensão e dependentes vem da tela 4"_cp);
     case 16: return S("TAB - Muda para DAY TRADE | ENTER no mês calcula o custo | ESC - Sai"_cp);
-    case 17: return "Shift TAB - volta para cálculos";
+    case 17: return S("Shift TAB - volta para cálculos"_cp);
     case 18: return S("Anote informações. INS=Inclui ALT L inclui n linhas. Ctrl Enter vai p/ erro."_cp);
     case 19: return "Anote dados repetitivos - Crtl Enter - Transfere os dados";
     case 20: return S("Marque de 1 a 99 a situação dessa declaração - Tab ou ESC - muda"_cp);
@@ -180,7 +180,7 @@ void paint_screen(Session& s, const ScreenDecl& d) {
   scr.write(0, 0, kScreenIndexLine, colour);
   const Rect box{d.top, d.left, d.bottom, d.right};
   scr.fill(box, ' ', colour);
-  scr.frame(box, colour);
+  scr.frame(Rect{d.top, d.left, d.frame_bottom ? d.frame_bottom : d.bottom, d.right}, colour);
   if (!d.title.empty()) {
     const int width = d.right - d.left + 1;
     const std::string title = " " + std::string(d.title) + " ";

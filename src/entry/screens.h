@@ -54,6 +54,7 @@ struct ScreenDecl {
   std::string_view applies = "";  // when-conditions choosing this variant
   bool later = false;  // a screen of a subsystem still to come: frame, title and a notice
   bool untitled = false;  // a frame without a title
+  int frame_bottom = 0;   // the frame's last row when above `bottom` (0: `bottom`)
 };
 
 // The index line drawn on row 0 above every screen.

@@ -260,6 +260,7 @@ int result_view(Session& s) {
   for (;;) {
     const bool simplified = simplified_model(s);
     write_help_text(s, "");
+    con.screen().fill(Rect{1, 0, 23, 79}, ' ', colour_var(s, "COR_SAY"));  // nothing of the screen before
     if (simplified) {
       v.set("NUSACOMP", Value("N"));
       Figures f = figures_of(v);

@@ -361,9 +361,8 @@ TEST(ResultScreen, TheSimplifiedBoxAndASmallBalance) {
       k.keys({key::Enter, key::Enter, key::Enter}).text("6918,48").key(key::Enter).key(key::Esc);
     }), key::Esc);
     EXPECT_EQ(v.n("NSRECEITA"), D("72713.00"));
-    Figures f = figures_of(v);
-    f[line(36)] = D("7.50");
-    draw_summary(t.s(), f, true);
+    v.set("I13_36", Value(D("7.50")));
+    draw_summary(t.s(), figures_of(v), true);
     EXPECT_NE(t.screen_row(24).find(S("NÃO PAGAR (saldo < 10,00)"_cp)), std::string::npos) << t.screen_row(24);
   };
   t.open(0, 'I', "\n");
