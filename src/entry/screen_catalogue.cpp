@@ -56,9 +56,9 @@ ScreenDecl exempt_page1() {
     d.labels.push_back({i + 1, 1, labels[i]});
     const int line = i + 1;
     if (line == 1 || line == 2 || line == 3 || line == 8 || line == 12)
-      d.fields.push_back({line, 65, vars[i], kMoney, "", "", "CALC(3,1)"});
+      d.fields.push_back({line, 65, vars[i], kMoney, "", "", "CALC(3,1);CALC(7,0)"});
     else if (line == 4)
-      d.fields.push_back({line, 65, vars[i], kMoney, "", "GANHO_ISENTO", "CALC(3,1)"});
+      d.fields.push_back({line, 65, vars[i], kMoney, "", "GANHO_ISENTO", "CALC(3,1);CALC(7,0)"});
     else
       d.values.push_back({line, 65, vars[i], kMoney});
   }
@@ -97,16 +97,16 @@ ScreenDecl exempt_page2() {
               {14, 65, "I4_06", kMoney},  {17, 65, "I4_07", kMoney}, {18, 65, "I4_08", kMoney},
               {20, 65, "I13_45", kMoney}};
   d.fields = {
-      {2, 65, "I3_21", kMoney, "", "", "CALC(3,1)"},
-      {3, 65, "I3_22", kMoney, "", "", "CALC(3,1)"},
-      {4, 65, "I3_23", kMoney, "", "", "CALC(3,1)"},
+      {2, 65, "I3_21", kMoney, "", "", "CALC(3,1);CALC(7,0)"},
+      {3, 65, "I3_22", kMoney, "", "", "CALC(3,1);CALC(7,0)"},
+      {4, 65, "I3_23", kMoney, "", "", "CALC(3,1);CALC(7,0)"},
       {5, 11, "I3_OUTI", "@S53"},
-      {5, 65, "I3_24", kMoney, "", "", "CALC(3,1)"},
-      {13, 65, "I4_04", kMoney, "", "", "CALC(3,1)"},
+      {5, 65, "I3_24", kMoney, "", "", "CALC(3,1);CALC(7,0)"},
+      {13, 65, "I4_04", kMoney, "", "", "CALC(3,1);CALC(7,0)"},
       {15, 11, "I4_05D", "@S53"},
-      {15, 65, "I4_05", kMoney, "", "", "CALC(3,1)"},
+      {15, 65, "I4_05", kMoney, "", "", "CALC(3,1);CALC(7,0)"},
       {19, 11, "I4_09D", "@S53"},
-      {19, 65, "I4_09", kMoney, "", "", "CALC(3,1)"},
+      {19, 65, "I4_09", kMoney, "", "", "CALC(3,1);CALC(7,0)"},
   };
   return d;
 }

@@ -323,6 +323,24 @@ TEST(ResultScreen, TheCompleteModelsReadCycle) {
   EXPECT_FALSE(simulator_row.empty()) << t.log_text();
 }
 
+// In the complete model, the advice to use the simplified one shows on the
+// bottom row while another screen is open: every amount typed there
+// recomputes the whole summary.
+TEST(ResultScreen, TheAdviceShowsOnOtherScreens) {
+  Opened t;
+  std::string bottom;
+  t.body = [&] {
+    t.vars().set("USAPADRAO", Value("N"));
+    (void)t.show(3, [&](ScriptedKeys& k) {
+      k.text("100").key(key::Enter).pause([&] { bottom = t.screen_row(24); }).key(key::Esc);
+    });
+  };
+  const auto it = std::find(t.cpfs.begin(), t.cpfs.end(), "22550916905");
+  ASSERT_NE(it, t.cpfs.end());
+  t.open(static_cast<int>(it - t.cpfs.begin()), 'I', "\n");
+  EXPECT_NE(bottom.find(S("ATENÇÃO! É mais vantajoso usar o formulário simples"_cp)), std::string::npos) << bottom;
+}
+
 // A departure declaration: complete only, no model field nor simulator
 // question; Ctrl+S refused with its message.
 TEST(ResultScreen, ADepartureIsCompleteOnly) {
