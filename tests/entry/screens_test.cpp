@@ -97,7 +97,7 @@ TEST(Screens, ExemptPagesAndASwitchFromPageTwo) {
   EXPECT_EQ(t.n("I3_23"), Decimal(200));
   EXPECT_EQ(t.n("NT"), Decimal(4));
   EXPECT_EQ(t.n("OPCIR_1"), Decimal(32));  // the next visit starts on page 2
-  EXPECT_EQ(t.computed, before + 1);        // line 23's recomputation, nothing after it
+  EXPECT_EQ(t.computed, before + 4);        // lines 01 and 23 recomputed (exempt totals, summary), nothing after
   // Esc on page 2 goes back to page 1, where Shift+Tab leaves.
   t.keys().key(key::Esc).key(key::ShiftTab);
   EXPECT_EQ(t.show(3, 32), key::ShiftTab);

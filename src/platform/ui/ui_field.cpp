@@ -106,7 +106,10 @@ ReadResult read_fields(Console& console, std::vector<GetField>& fields, const Re
                 ValidResult vr = f.valid ? f.valid(*typed.value) : ValidResult::accept();
                 if (vr.kind == ValidResult::Kind::Refuse) f.set(old);
                 else if (vr.kind == ValidResult::Kind::Replace) f.set(vr.value);
-                if (vr.kind != ValidResult::Kind::Refuse) res.changed = true;
+                if (vr.kind != ValidResult::Kind::Refuse) {
+                  res.changed = true;
+                  if (f.on_accept) f.on_accept(f.get());
+                }
               }
             }
             draw_one(console, f, opts.shown_colour);
