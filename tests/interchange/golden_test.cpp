@@ -103,8 +103,8 @@ void check(const Declaration& d, const std::string& name) {
   EXPECT_EQ(update_index(std::nullopt, index_item(ex.values(), ex.stamp), ex.stamp), golden(name + ".index.xml"));
 }
 
-TEST(Golden, DISABLED_AnOrdinaryDeclaration) { check(ordinary(), "ordinary"); }
-TEST(Golden, DISABLED_AFinalEstateAbroad) { check(final_estate_abroad(), "final_estate_abroad"); }
+TEST(Golden, AnOrdinaryDeclaration) { check(ordinary(), "ordinary"); }
+TEST(Golden, AFinalEstateAbroad) { check(final_estate_abroad(), "final_estate_abroad"); }
 
 }  // namespace
 }  // namespace kx
