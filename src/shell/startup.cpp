@@ -157,7 +157,9 @@ void load_configuration(Session& s) {
   Vars& v = s.vars();
   if (trim(v.c("NOMEAG")).empty()) v.set("NOMEAG", Value("USUARIO DO TERMINAL " + v.c("NUSU")));
   v.set("CPF", Value(v.c("ULT_CPF")));
-  v.set("LOCIRPF", Value(trim(v.c("ROTARECEI")).empty() ? std::string() : BAR_DIR(v.c("ROTAJAVA"))));
+  // The authority program's folder: none when sending is off or no folder is named.
+  const std::string authority = trim(v.c("ROTAJAVA"));
+  v.set("LOCIRPF", Value(trim(v.c("ROTARECEI")).empty() || authority.empty() ? std::string() : BAR_DIR(authority)));
 }
 
 bool store_configuration(Session& s, const std::vector<std::string_view>& names) {

@@ -105,6 +105,32 @@ TEST(Startup, FirstStartOnAnEmptyFolderCreatesTheTerminalRowsAndTheFolderList) {
   EXPECT_FALSE(run.told("Arquivo CODBENS não localizado!"_cp));
 }
 
+// The authority program's folder: none when sending is off or no folder is
+// named (a blank folder once read as the root "/").
+TEST(Startup, TheAuthorityFolderIsEmptyWithoutAFolderNamed) {
+  ProgramRun run;
+  ASSERT_EQ(start_up(run.s(), ""), std::nullopt) << run.log_text();
+  const struct {
+    const char* java;
+    const char* recei;
+    const char* folder;
+  } cases[] = {{"", "X", ""}, {"/irpf", "", ""}, {"/irpf", "X", "/irpf/"}};
+  for (const auto& c : cases) {
+    {
+      auto a = Area::open(posix_os(), run.dir.file("CONFIG.DBF"), Share::Shared, {});
+      ASSERT_TRUE(a.ok());
+      ASSERT_TRUE((*a)->go_top().ok());
+      ASSERT_TRUE((*a)->lock_record().ok());
+      ASSERT_TRUE((*a)->replace({{"ROTAJAVA", Value(c.java)}, {"ROTARECEI", Value(c.recei)}}).ok());
+      ASSERT_TRUE((*a)->unlock().ok());
+      (void)(*a)->close();
+    }
+    run.restart();
+    ASSERT_EQ(start_up(run.s(), ""), std::nullopt) << run.log_text();
+    EXPECT_EQ(run.vars().c("LOCIRPF"), c.folder) << c.java << "|" << c.recei;
+  }
+}
+
 TEST(Startup, BackupReminderCountsDaysOnlyInJanuaryToApril2013) {
   struct Case {
     Date today, last;
