@@ -138,19 +138,27 @@ class IndexLock {
 
 }  // namespace
 
-// The index updated with the contributor's entry; false with the user told.
-bool update_index_file(Session& s, const std::string& folder, const std::string& item, const std::string& stamp) {
+namespace {
+
+// The lock on the index was not had: the user is told (the last failure, or
+// the authority program's file in use).
+void index_unavailable(Session& s, const Status& why) {
   Notices& ui = store_notices(s);
-  IndexLock lock(s, folder);
-  Status why;
-  if (!lock.acquire(why)) {
-    if (!why.ok() && why.code() != StatusCode::Busy) ui.message(file_error_text(why, "iddeclaracoes.xml"));
-    else ui.message(file_error_text(Status(StatusCode::Denied, "lock", "iddeclaracoes.xml"), "iddeclaracoes.xml"));
-    ui.bottom(S("ATENÇAO! Registro não disponível. Dado não será gravado."_cp));
+  if (!why.ok() && why.code() != StatusCode::Busy) ui.message(file_error_text(why, "iddeclaracoes.xml"));
+  else ui.message(file_error_text(Status(StatusCode::Denied, "lock", "iddeclaracoes.xml"), "iddeclaracoes.xml"));
+  ui.bottom(S("ATENÇAO! Registro não disponível. Dado não será gravado."_cp));
+}
+
+// The index updated with the entry, the lock held by the caller.
+bool update_index_locked(Session& s, const std::string& folder, const std::string& item, const std::string& stamp) {
+  Notices& ui = store_notices(s);
+  // Found case-insensitively (the exact name first) and kept as it is; only
+  // "not there" means a new index: any other failure must not replace it.
+  auto found = find_in_folder(s.os(), folder, std::string(kIndexFileName));
+  if (!found.ok() && found.status().code() != StatusCode::NotFound) {
+    ui.message("Erro de leitura");
     return false;
   }
-  // Found case-insensitively (the exact name first) and kept as it is.
-  auto found = find_in_folder(s.os(), folder, std::string(kIndexFileName));
   const std::string path = found.ok() ? *found : join_path(folder, std::string(kIndexFileName));
   std::optional<std::string> old;
   if (found.ok()) {
@@ -169,18 +177,32 @@ bool update_index_file(Session& s, const std::string& folder, const std::string&
   return true;
 }
 
-std::string file_error_text(const Status& st, std::string_view file) {
+}  // namespace
+
+bool update_index_file(Session& s, const std::string& folder, const std::string& item, const std::string& stamp) {
+  IndexLock lock(s, folder);
+  Status why;
+  if (!lock.acquire(why)) {
+    index_unavailable(s, why);
+    return false;
+  }
+  return update_index_locked(s, folder, item, stamp);
+}
+
+std::string file_error_text(const Status& st, std::string_view file, bool folder_missing) {
   if (st.ok()) return "";
   const int err = st.os_error();
   if (err == EMFILE || err == ENFILE) return "Erro! Muito arquivos abertos. Confira o Config e Autoexec.";
   switch (st.code()) {
     case StatusCode::NotFound:
-      if (err == ENOTDIR) return S("Erro! Caminho não encontrado"_cp);
+      if (err == ENOTDIR || folder_missing) return S("Erro! Caminho não encontrado"_cp);
       return S("Erro! Arquivo "_cp) + std::string(file) + S(" não encontrado"_cp);
     case StatusCode::Denied:
     case StatusCode::Busy:
       return "Erro! Acesso negado. Outro terminal usando? ";
     default: {
+      // A failure that is not the system's says what it is.
+      if (err == 0) return st.message();
       std::string n = std::to_string(err);
       if (n.size() < 3) n.insert(0, 3 - n.size(), ' ');
       return "Erro nro: " + n;
@@ -253,12 +275,19 @@ ExportReport prepara(Session& s) {
   const std::string work = BAR_FORA(var_text(s, "LOCTRAB"));
   const std::string staging = "Decla" + var_text(s, "NUSU") + ".xml";
   if (Status st = replace_file(s.os(), join_path(work.empty() ? "." : work, staging), doc.bytes()); !st.ok()) {
-    ui.message(file_error_text(st, staging));
+    ui.message(file_error_text(st, staging, !work.empty() && !folder_exists(s.os(), work)));
+    return tell(not_sent, ExportResult::Failed);
+  }
+  // One export at a time writes a declaration and the index: the document
+  // and its entry always go together.
+  const std::string folder = BAR_FORA(authority);
+  IndexLock lock(s, folder);
+  if (Status why; !lock.acquire(why)) {
+    index_unavailable(s, why);
     return tell(not_sent, ExportResult::Failed);
   }
   // The document into the contributor's folder, before the index lists it.
   const std::string not_copied = S("A declaração NÃO foi transferida para o programa da receita!"_cp);
-  const std::string folder = BAR_FORA(authority);
   std::string mine = join_path(folder, cpf);
   if (auto f = find_in_folder(s.os(), folder, cpf); f.ok()) mine = *f;
   if (!folder_exists(s.os(), mine) && !s.os().mkdir(mine).ok()) {
@@ -278,15 +307,24 @@ ExportReport prepara(Session& s) {
     ui.message(file_error_text(st, document));
     return tell(not_copied, ExportResult::Failed);
   }
-  if (!update_index_file(s, folder, index_item(ex.values(), ex.stamp), ex.stamp))
+  if (!update_index_locked(s, folder, index_item(ex.values(), ex.stamp), ex.stamp))
     return tell(not_sent, ExportResult::Failed);
-  // Sent: the status of a transferred declaration, when the office wants it.
+  // Sent: the status of a transferred declaration, when the office wants it
+  // (sought by CPF whatever order the prompt left the master in).
   if (var_number(s, "ENV_STAT") == Decimal(1)) {
-    if (Area* master = s.part<WorkAreas>().area(table::Contributors);
-        master && master->seek(Value(cpf)).ok() && !master->eof() && rec_lock_in(s, master, 5)) {
-      (void)master->replace("ESTATUS", Value(var_number(s, "OPC_TRAN")));
-      (void)master->unlock();
-      s.vars().set("ESTATUS", Value(var_number(s, "OPC_TRAN")));
+    Area* master = s.part<WorkAreas>().area(table::Contributors);
+    if (!master && abertura(s, table::Contributors).ok()) master = s.part<WorkAreas>().area(table::Contributors);
+    if (master) {
+      const std::size_t order = master->order();
+      Status st = master->set_order(1);
+      if (st.ok()) st = master->seek(Value(cpf));
+      if (st.ok() && master->found() && rec_lock_in(s, master, 5)) {
+        st = master->replace("ESTATUS", Value(var_number(s, "OPC_TRAN")));
+        (void)master->unlock();
+        if (st.ok()) s.vars().set("ESTATUS", Value(var_number(s, "OPC_TRAN")));
+        else ui.message(st.message());
+      }
+      (void)master->set_order(order);
     }
   }
   report.result = ExportResult::Exported;

@@ -22,8 +22,9 @@ struct ExportReport {
 // The rows of the session's work copies that the document reads.
 ExportRows export_rows(Session& s);
 
-// VEJAERRO: the file-error text of a failed status ("" for success).
-std::string file_error_text(const Status& st, std::string_view file);
+// VEJAERRO: the file-error text of a failed status ("" for success);
+// `folder_missing`: the file's folder is not there (the path's error).
+std::string file_error_text(const Status& st, std::string_view file, bool folder_missing = false);
 
 // The entry `item` into the index of the authority folder `folder`: under
 // the index's lock (waited for up to 10 seconds, Esc ends the wait), the old

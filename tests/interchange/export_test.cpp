@@ -80,7 +80,10 @@ struct Sending : test::ProgramRun {
 
 TEST(Export, DocumentAndIndexOfTwoContributors) {
   Sending t;
+  t.vars().set("ENV_STAT", Value(1));  // sent declarations get the status 7
+  t.vars().set("OPC_TRAN", Value(7));
   t.send(0);
+  EXPECT_EQ(test::row_field(t.dir.file("IMP0913.DBF"), t.cpfs[0], "ESTATUS").number(), Decimal(7));
   EXPECT_TRUE(t.told(S("A declaração foi transferida para o programa da receita!"_cp))) << t.log_text();
   const std::string first = t.document(0);
   ASSERT_FALSE(first.empty());
