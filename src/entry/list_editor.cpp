@@ -1066,7 +1066,7 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
   const Rect box{d.top, d.left, d.bottom, d.right};
   const SavedArea under = con.screen().save(box);
   const Attr colour = colour_var(s, "COR_SAY");
-  if (d.help) write_help_line(s, d.help);
+  if (d.help && !(s.vars().has("SO_MOS") && var_int(s, "SO_MOS") == 0)) write_help_line(s, d.help);
   // A list of its own window has a frame; the others lie inside the frame
   // of the screen that shows them.
   if (d.own_frame) {
@@ -1401,7 +1401,8 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
     return Grid::Action::Continue;
   }, idle);
   con.screen().restore(under);
-  if (d.record_order) (void)a->set_order(kept_order);
+  // The order a list chose for itself goes back (Alt+O's stays until the copy is reopened).
+  if (d.record_order || d.order_keys) (void)a->set_order(kept_order);
   if (s.vars().has("ULTTECLA")) s.vars().set("ULTTECLA", Value(left_with));
   // Leaving an income list totals the income again.
   if (d.kind)

@@ -181,8 +181,8 @@ ScreenDecl identification() {
               {14, 10, "CODPAIS", "", "VAR_IS(UF,EX)"},
               {14, 26, "CODEMB", "", "VAR_IS(UF,EX)"}};
   // Living abroad: the country and the consulate.
-  d.labels.push_back({14, 5, "País"_cp});
-  d.labels.push_back({14, 16, "Consulado"});
+  d.labels.push_back({14, 5, "País"_cp, "VAR_IS(UF,EX)"});
+  d.labels.push_back({14, 16, "Consulado", "VAR_IS(UF,EX)"});
   d.fields = {
       {1, 40, "TEMRURAL", "!", "", "TEMRURAL"},
       {1, 52, "ATV_BRASIL", "!", "VAR_IS(TEMRURAL,S)", "ESIMOUNAO;MUDA_ATV"},
@@ -385,7 +385,7 @@ ScreenDecl result_simplified() {
               {17, 49, "I13_33", kMoney, "", "", "CALC(7,1)"},
               {21, 24, "QTD_QUOTA", "@Z 9", "VE_QUOT", "CSIMPLES(1,1)"},
               {3, 66, "NSIMPOSTO", kBox, "", "SIMUL(2)"}};
-  // The summary: labels from column 5 of the screen, numbers at 2, values at 50.
+  // The summary: labels from column 2 of the screen, numbers at 47, values at 50.
   static const SummaryLine lines[] = {
       {1, "Rend.Tributável P.Jurídica do Titular"_cp, 1, "I13_01"},
       {2, "Rend.Tributável P.Jurídica dependentes"_cp, 2, "I13_02"},
@@ -410,7 +410,7 @@ ScreenDecl result_simplified() {
       {21, "", 21, "I13_37"},
       {22, "               saldo do imposto  a  RECEBER", 22, "I13_38"},
   };
-  summary_lines(d, lines, 4, 1, 49);
+  summary_lines(d, lines, 1, 46, 49);
   // Line 21: the quota count between " quotas (até 8)" and "no valor de".
   d.labels.push_back({21, 8, " quotas (até 8)"_cp});
   d.labels.push_back({21, 26, "no valor de"});
@@ -455,6 +455,8 @@ ScreenDecl result_complete() {
       {20, "IMPOSTO A RECEBER...", 38, "I13_38"}};
   summary_lines(d, left, 1, 23, 26);
   summary_lines(d, right, 41, 62, 65);
+  d.labels.push_back({0, 2, " RENDIME.TRIBUTÁVEIS "_cp});
+  d.labels.push_back({0, 42, " IMPOSTO DEVIDO "});
   d.labels.push_back({9, 1, "DEDUÇÕES"_cp});
   d.labels.push_back({8, 41, "IMPOSTO PAGO"});
   return d;

@@ -144,13 +144,17 @@ CheckResult exempt_gain(FieldContext& c) {
   Console& con = s.part<Console>();
   const ScreenDecl* d = screen_decl(s, 3, 30);
   if (!d) return CheckResult::accept();
+  // Left by a screen switch: the switch goes on, no window opens.
+  if (switched(s)) return CheckResult::accept();
   const SavedArea under = con.screen().save(Rect{d->top, d->left, d->bottom, d->right});
   const std::string help = con.screen().row_text(24);
   calc(s, 5, 0);
-  (void)gtela(s, 3, 30);
+  const ScreenRead r = gtela(s, 3, 30);
   con.screen().restore(under);
   write_help_text(s, help);
   calc(s, 5, 0);
+  // A screen asked for in the window ends the screen's read too.
+  if (r.switched) c.repaint = true;
   return CheckResult::keep(s.vars().get("I3_04"));
 }
 
@@ -210,14 +214,12 @@ int screen4(Session& s) {
   for (;;) {
     set_item(s, item);
     int k = key::Esc;
+    paint(s, 4, item);
     if (item == 44) {
       // The direct donation's window is the computation's.
-      if (const auto& donation = s.part<DeclarationParts>().donation) donation(s);
+      if (const auto& donation = s.part<DeclarationParts>().donation) k = donation(s);
       else mens(s, 15, not_available_text());
-      return leave(s, key::Esc);
-    }
-    paint(s, 4, item);
-    if (item == 41) {
+    } else if (item == 41) {
       const int had = persons_count(s);
       std::map<std::uint32_t, std::string> cpfs;
       if (Area* deps = s.part<WorkAreas>().area(table::work_copy(table::Dependents)))

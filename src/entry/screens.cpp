@@ -158,6 +158,13 @@ const ScreenDecl* screen_decl(Session& s, int screen, int item) {
 void draw_screen_values(Session& s, const ScreenDecl& d) {
   Screen& scr = s.part<Console>().screen();
   const Attr shown = colour_var(s, "COR_SAY");
+  // Labels that come and go with their conditions: the ones off first, then the ones on.
+  for (int on = 0; on < 2; ++on)
+    for (const ScreenLabel& l : d.labels) {
+      if (l.when.empty() || conditions_hold(s, l.when, "", Value()) != (on == 1)) continue;
+      const Placed p = at(d, l.row, l.col);
+      scr.write(p.row, p.col, on ? std::string(l.text) : std::string(l.text.size(), ' '), frame_colour(s));
+    }
   for (const ScreenValue& v : d.values) {
     const Placed p = at(d, v.row, v.col);
     const Value x = value_of(s, v.var);
@@ -295,9 +302,13 @@ ScreenRead read_screen(Session& s, const ScreenDecl& d, int start) {
 
 ScreenRead gtela(Session& s, int screen, int item) {
   int start = 0;
-  for (;;) {
+  // A repaint in another size shows nothing of the window before it.
+  Screen& scr = s.part<Console>().screen();
+  const SavedArea before = scr.save(Rect{0, 0, 24, 79});
+  for (bool first = true;; first = false) {
     const ScreenDecl* d = screen_decl(s, screen, item);
     if (!d) return ScreenRead{key::Esc, false, false, 0};
+    if (!first) scr.restore(before);
     paint_screen(s, *d);
     const ScreenRead r = read_screen(s, *d, start);
     if (r.repaint && !r.switched && r.last_key != key::Esc) {
@@ -342,7 +353,7 @@ std::vector<std::string> lint_screens(Session& s, const std::vector<ScreenDecl>&
     };
     std::vector<Taken> cells;
     auto place = [&](int row, int col, int width, const std::string& owner, bool label, std::string_view text) {
-      if (row < 1 || col < 1 || row > d.bottom - d.top - 1 || col + width - 1 > d.right - d.left - 1)
+      if (row < (label ? 0 : 1) || col < 1 || row > d.bottom - d.top - 1 || col + width - 1 > d.right - d.left - 1)
         fault(owner + " outside its window");
       if (d.top + row > 24 || d.left + col + width - 1 > 79) fault(owner + " outside the screen");
       for (int i = 0; i < width; ++i)

@@ -437,6 +437,7 @@ MenuOutcome send_many(Session& s) {
       break;
     (void)send_contributor(s, cpf);
   }
+  end_declarations(s);
   return MenuOutcome::Done;
 }
 

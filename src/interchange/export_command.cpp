@@ -106,6 +106,7 @@ int export_command(CommandIo& io, std::span<const std::string> args) {
       io.out << trim(CONTAPONTO(r.cpf)) << '\t' << cp850::to_utf8(r.name) << '\t' << word << '\t'
              << cp850::to_utf8(note) << '\n';
     }
+    end_declarations(s);
     return status;
   });
   return ran == 0 ? status : ran;

@@ -1063,6 +1063,15 @@ void begin_declarations(Session& s) {
            {"DECJUDI", Value("S")}, {"DAY_TRADE", Value("1")}, {"BEM_NRO", Value(1)}, {"RVAR_NRO", Value(1)},
            {"TIPO_BEM", Value(1)}})
     if (v.has(name)) v.set(name, value);
+  // A save of this terminal cut short is completed before anything is loaded.
+  complete_interrupted_save(s);
+}
+
+void end_declarations(Session& s) {
+  s.part<Windows>().close(kSlot);
+  store_notices(s).bottom("");
+  close_work_copies(s);
+  release_declaration_variables(s);
 }
 
 bool send_contributor(Session& s, const std::string& cpf) {
@@ -1103,7 +1112,6 @@ MenuOutcome declara(Session& s) {
   v.declare("ORDEM_LISTA", Value(1));
   v.set("LCAL", Value(5));
   v.set("CCAL", Value(10));
-  complete_interrupted_save(s);
   for (;;) {
     contributor_window(s);
     (void)master(s);

@@ -38,8 +38,9 @@ struct DeclarationParts {
   // F11 at the prompt: the pending items of the contributor in hand; item
   // 51: the print selection over the contributors.
   std::function<void(Session&)> pending, print_selection;
-  // Item 44: the direct donation's window (the computation's).
-  std::function<void(Session&)> donation;
+  // Item 44: the direct donation's window (the computation's); returns the
+  // key that left it.
+  std::function<int(Session&)> donation;
 };
 
 // The declaration's own menu as data (pull-downs 1-10; items 84-89 as the
@@ -63,8 +64,10 @@ bool salva_parc(Session& s, int n);
 void time_spent(Session& s);
 
 // The declaration session's variables declared afresh, with their starting
-// values, and no work copy open.
+// values, no work copy open and a save cut short completed; and their end
+// (the contributor window closed, the copies closed, the variables released).
 void begin_declarations(Session& s);
+void end_declarations(Session& s);
 // Send mode for contributor `cpf` of the folder in hand: loaded into the
 // work copies as the session loads it (no screen shown), sent
 // (DeclarationParts::send), the copies closed.  False when the contributor

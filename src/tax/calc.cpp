@@ -183,7 +183,7 @@ void calc(Session& s, int what, int show) {
       for (const auto& lines : out.notices.messages) check_ui(s).notice(lines);
       const bool result_screen = v.has("TELA") && v.get("TELA").type() == Type::N && v.n("TELA") == Decimal(7);
       if (!f.simplified()) {
-        if (out.notices.advise_simplified) draw_advice(s, false, true);
+        draw_advice(s, false, out.notices.advise_simplified);
       } else if (result_screen && show != 0) {
         draw_advice(s, true, out.notices.advise_complete);
       }
@@ -225,10 +225,12 @@ int simulator(Session& s) {
   const SavedArea under = con.screen().save(Rect{d->top, d->left, d->bottom, d->right});
   paint_screen(s, *d);
   int k = key::Esc;
+  const bool simplified = simplified_model(s);
   for (;;) {
     const ScreenRead r = read_screen(s, *d);
     k = r.last_key;
-    if (r.switched || k == key::Esc) break;
+    // Left, or the model switched under it (Ctrl+S): the screen is drawn again.
+    if (r.switched || k == key::Esc || simplified_model(s) != simplified) break;
   }
   con.screen().restore(under);
   return k;
@@ -248,8 +250,11 @@ int result_view(Session& s) {
   v.set("TROCOU", Value(false));
   v.set("LINVER", Value(false));
   auto keys = s.part<HotKeys>().push("result");
-  keys.bind(19, [&s](HotKeyContext& c) {  // Ctrl+S: the other model
-    if (muda(s)) c.end_read = true;
+  keys.bind(19, [&s](HotKeyContext& c) {  // Ctrl+S: the other model; the read is abandoned
+    if (muda(s)) {
+      c.end_read = true;
+      c.drop_edit = true;
+    }
   });
   keys.bind(key::CtrlEnter, [&s](HotKeyContext& c) {  // on the supplementary tax: the dollar converter
     if (c.field != "I13_31" || !c.value || c.value->type() != Type::N) return;
@@ -263,14 +268,15 @@ int result_view(Session& s) {
     con.screen().fill(Rect{1, 0, 23, 79}, ' ', colour_var(s, "COR_SAY"));  // nothing of the screen before
     if (simplified) {
       v.set("NUSACOMP", Value("N"));
-      Figures f = figures_of(v);
-      if (f[Num::I4R_04].sign() > 0 || f[Num::I5_08].sign() > 0) {
+      const Figures f = figures_of(v);
+      const bool rural_loss = f[Num::I4R_04].sign() > 0 || f[Num::I5_08].sign() > 0;
+      if (rural_loss)
         check_ui(s).notice({std::string("Com prejuízo a compensar na Atividade Rural NÃO é vantajoso utilizar o desconto padrão."_cp)});
-        con.screen().write(24, 28, "ATENÇÃO! É mais vantajoso usar o formulário completo"_cp, colour_var(s, "CORATEN"));
-      }
       calc(s, 7, 0);
-      csimples(s, 1, 0);
       draw_summary(s, figures_of(v), true);
+      csimples(s, 1, 1);  // the lines and the advice of the simplified summary
+      if (rural_loss)
+        con.screen().write(24, 28, "ATENÇÃO! É mais vantajoso usar o formulário completo"_cp, colour_var(s, "CORATEN"));
     } else {
       calc(s, 7, 0);
       draw_summary(s, figures_of(v), true);
@@ -313,7 +319,7 @@ void install_computation(Session& s) {
     return static_cast<int>(key::Esc);
   };
   parts.calc = [](Session& x, int what, int show) { calc(x, what, show); };
-  parts.donation = [](Session& x) { direct_donation(x); };
+  parts.donation = [](Session& x) { return direct_donation(x); };
   parts.balanco = [](Session& x) { balanco(x); };
   register_tax_checks(s);
 }

@@ -74,18 +74,18 @@ bool known_state(const std::string& uf) {
 
 }  // namespace
 
-void direct_donation(Session& s) {
+int direct_donation(Session& s) {
   Vars& v = s.vars();
   Console& con = s.part<Console>();
   if (v.has("USAPADRAO") && trim(v.c("USAPADRAO")) == "S") {
     (void)avisosn(s, S("Para fazer doação direta na declaração só na Completa."_cp), 0);
-    return;
+    return key::Esc;
   }
   for (;;) {
     const Decimal available = donation_available(v.has("I13_21") ? v.n("I13_21") : Decimal(), session_rows(s).payments);
     if (available.sign() <= 0) {
       (void)avisosn(s, S("Não ha valor disponível para a doação direta na declaração"_cp), 0);
-      return;
+      return key::Esc;
     }
     Gift g;
     Value kind(Decimal(1)), state(std::string(2, ' ')), city(std::string(40, ' ')), value(Decimal::of(0, 2));
@@ -149,7 +149,7 @@ void direct_donation(Session& s) {
     draw_fields(con, fields, say);
     const ReadResult r = read_fields(con, fields, opts);
     con.screen().restore(saved);
-    if (r.last_key == key::Esc) return;
+    if (r.last_key == key::Esc) return key::Esc;
     g.kind = static_cast<int>(kind.number().to_int64());
     g.state = trim(state.text());
     g.city = trim(city.text());
@@ -174,7 +174,7 @@ void direct_donation(Session& s) {
         calc(s, 7, 0);
       }
     }
-    if (r.last_key == key::Tab || r.last_key == key::ShiftTab) return;
+    if (r.last_key == key::Tab || r.last_key == key::ShiftTab) return r.last_key;
   }
 }
 

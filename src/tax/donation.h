@@ -12,6 +12,6 @@ namespace kx::tax {
 // The window, repeated until Esc, Tab or Shift+Tab; a positive value
 // appends a payment of code 39 to work copy 26 and recomputes.  Closes at
 // once with its message when nothing can be given.
-void direct_donation(Session& s);
+int direct_donation(Session& s);  // the key that left it
 
 }  // namespace kx::tax

@@ -166,6 +166,24 @@ TEST(Screens, AFinalEstateWindow) {
   EXPECT_NE(label.find("CPF do Meeiro  "), std::string::npos) << label;
 }
 
+// A screen asked for inside the exempt capital-gain window ends screen 3 at
+// once; the estate window painted again smaller shows nothing of its lower box.
+TEST(Screens, WindowsOverAScreen) {
+  Screens t;
+  t.keys().keys({key::Enter, key::Enter, key::Enter, key::Enter});  // line 04: its window
+  t.keys().key(key::f(6));
+  (void)t.show(3, 31);
+  EXPECT_TRUE(t.vars().get("TECLAMUDA").logical());
+  EXPECT_EQ(t.n("NT"), Decimal(6));
+  t.vars().set("DECFINAL", Value("S"));
+  t.vars().set("DECJUDI", Value("S"));
+  std::string lower;
+  t.keys().text("52998224725").keys({key::Enter, key::Enter}).key('N').pause([&] { lower = t.row(3 + 15); });
+  t.keys().key(key::f(6));
+  EXPECT_EQ(t.show(5, 57), key::f(6));
+  EXPECT_EQ(lower.find(std::string("partilha"_cp)), std::string::npos) << lower;
+}
+
 TEST(Screens, TheCatalogueIsSoundAndItsLintCatchesFaults) {
   Screens t;
   EXPECT_EQ(lint_screens(t.s()), std::vector<std::string>{});

@@ -269,7 +269,7 @@ TEST(CalcSession, ADirectDonationAppendsItsPaymentWithinWhatIsLeft) {
     calc(t.s(), 7, 0);
     ASSERT_GT(t.vars().n("I13_21"), Decimal(1000));
     const std::uint32_t rows = t.copy(table::Payments).reccount();
-    direct_donation(t.s());
+    (void)direct_donation(t.s());
     Area& pay = t.copy(table::Payments);
     ASSERT_EQ(pay.reccount(), rows + 1);
     ASSERT_TRUE(pay.go_to(rows + 1).ok());
@@ -382,6 +382,9 @@ TEST(ResultScreen, TheSimplifiedBoxAndASmallBalance) {
     v.set("I13_36", Value(D("7.50")));
     draw_summary(t.s(), figures_of(v), true);
     EXPECT_NE(t.screen_row(24).find(S("NÃO PAGAR (saldo < 10,00)"_cp)), std::string::npos) << t.screen_row(24);
+    v.set("I13_36", Value(D("17.50")));  // the notice goes with the balance that called for it
+    draw_summary(t.s(), figures_of(v), false);
+    EXPECT_EQ(t.screen_row(24).find(S("NÃO PAGAR"_cp)), std::string::npos) << t.screen_row(24);
   };
   t.open(0, 'I', "\n");
 }

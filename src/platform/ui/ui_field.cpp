@@ -98,7 +98,7 @@ ReadResult read_fields(Console& console, std::vector<GetField>& fields, const Re
             put = true;
           }
           if (ctx.end_read) {
-            if (opts.hot_end_keeps_edit && (buf.changed() || put)) {
+            if (opts.hot_end_keeps_edit && !ctx.drop_edit && (buf.changed() || put)) {
               const EditBuffer::Result typed = buf.value();
               if (typed.ok()) {
                 const Value old = f.get();

@@ -26,6 +26,7 @@ struct HotKeyContext {
   std::optional<Value> value;  // its value as typed so far
   std::optional<Value> put;    // set by the handler: the value to put into the field
   bool end_read = false;       // set by the handler: abandon the read (a screen change)
+  bool drop_edit = false;      // with end_read: the edit in progress is dropped, whatever the read keeps
 };
 
 class HotKeys {
