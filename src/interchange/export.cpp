@@ -30,6 +30,7 @@
 #include "shell/startup.h"
 #include "shell/declaration.h"
 #include "shell/identifiers.h"
+#include "store/folders.h"
 #include "store/lock_waits.h"
 #include "store/notices.h"
 #include "store/opening.h"
@@ -106,29 +107,30 @@ class IndexLock {
   // A try every half second for up to 10 seconds, with the wait message;
   // Esc ends the wait.  The last failure in `why`.
   bool acquire(Status& why) {
-    auto f = s_.os().open(path_, OpenMode::Create);
-    if (!f.ok()) {
-      why = f.status();
-      return false;
-    }
-    file_ = std::move(*f);
     Notices& ui = store_notices(s_);
     bool told = false;
     for (int tries = 0;; ++tries) {
-      why = file_->lock(0, 1, LockKind::Exclusive, LockWait::Try);
+      // The file in use elsewhere (refused or held) is waited for alike.
+      if (!file_) {
+        auto f = s_.os().open(path_, OpenMode::Create);
+        if (f.ok()) file_ = std::move(*f);
+        else why = f.status();
+      }
+      if (file_) why = file_->lock(0, 1, LockKind::Exclusive, LockWait::Try);
       if (why.ok()) {
         if (told) ui.bottom("");
         return true;
       }
-      if (why.code() != StatusCode::Busy || tries >= 20) break;
+      if (!in_use(why) || tries >= 20) break;
       if (!told) ui.bottom(S("Aguardando registro do programa receita ficar disponível!"_cp));
       told = true;
       if (ui.escape_within(std::chrono::milliseconds(500))) break;
     }
-    (void)file_->close();
+    if (file_) (void)file_->close();
     file_.reset();
     return false;
   }
+  static bool in_use(const Status& st) { return st.code() == StatusCode::Busy || st.code() == StatusCode::Denied; }
 
  private:
   Session& s_;
@@ -170,10 +172,23 @@ bool update_index_locked(Session& s, const std::string& folder, const std::strin
     old = std::move(*bytes);
   }
   const std::string updated = update_index(old ? std::optional<std::string_view>(*old) : std::nullopt, item, stamp);
-  if (Status st = replace_file(s.os(), path, updated); !st.ok()) {
-    ui.message(S("Problemas na gravação da Declaração."_cp));
+  // Replacing it refused while the authority program holds it: tried again
+  // every half second for up to 10 seconds (Esc ends the wait).
+  Status st = replace_file(s.os(), path, updated);
+  for (int tries = 0; !st.ok() && (st.code() == StatusCode::Busy || st.code() == StatusCode::Denied) && tries < 20;
+       ++tries) {
+    if (tries == 0) ui.bottom(S("Aguardando registro do programa receita ficar disponível!"_cp));
+    if (ui.escape_within(std::chrono::milliseconds(500))) break;
+    st = replace_file(s.os(), path, updated);
+  }
+  if (!st.ok()) {
+    if (st.code() == StatusCode::Busy || st.code() == StatusCode::Denied)
+      index_unavailable(s, st);
+    else
+      ui.message(S("Problemas na gravação da Declaração."_cp));
     return false;
   }
+  ui.bottom("");
   return true;
 }
 
@@ -271,6 +286,7 @@ ExportReport prepara(Session& s) {
   write_declaration(w, ex);
   const std::string not_sent = S("Os dados não foram transferidos para o programa da receita!"_cp);
   if (!w.status().ok()) return tell(not_sent, ExportResult::Failed);
+  status_line(s, 5, "Pasta " + authority);
   // The terminal's staging copy of the document.
   const std::string work = BAR_FORA(var_text(s, "LOCTRAB"));
   const std::string staging = "Decla" + var_text(s, "NUSU") + ".xml";
@@ -338,26 +354,28 @@ ExportReport prepara(Session& s) {
   return report;
 }
 
-// Item 67: the authority program's data folder, typed in a window (Alt+P
-// gives the usual one); a blank answer switches the export off after a
-// warning, a folder that does not exist is created after a question.  Kept
-// at once in the terminal's configuration.
+// Item 67: the authority program's data folder with the folder prompt: the
+// current one shown, the new one read below it (Alt+P gives the usual one).
+// Esc keeps the current folder; a blank answer switches sending off after a
+// warning; "X:" gets its backslash; a longer one must exist or be created
+// after asking, otherwise the prompt repeats.  Kept at once in the terminal's
+// configuration.
 MenuOutcome authority_folder(Session& s) {
   Vars& v = s.vars();
   Console& con = s.part<Console>();
   Notices& ui = store_notices(s);
   ui.bottom(S("Pasta vazia não transfere p/a Receita. ALT P preenche com o Padrão"_cp));
-  const Rect box{10, 0, 14, 79};
+  const Rect box{10, 0, 15, 79};
   const SavedArea under = con.screen().save(box);
   const Attr colour = colour_var(s, "COR_SAY");
   con.screen().fill(box, ' ', colour);
   con.screen().frame(box, colour);
   con.screen().write(box.top, 3, " Pasta do programa IRPF da Receita ", colour);
-  std::string typed = v.c("ROTAJAVA");
-  typed.resize(80, ' ');
+  con.screen().write(11, 2, trim(v.c("ROTAJAVA")).substr(0, 76), colour);
+  std::string typed(80, ' ');
   std::vector<GetField> fields(1);
   fields[0].name = "ROTAJAVA";
-  fields[0].row = 12;
+  fields[0].row = 13;
   fields[0].col = 2;
   fields[0].picture = "@S76";
   fields[0].get = [&typed] { return Value(typed); };
@@ -373,18 +391,16 @@ MenuOutcome authority_folder(Session& s) {
   opts.shown_colour = colour;
   opts.hot_keys = &s.part<HotKeys>();
   for (;;) {
-    if (read_fields(con, fields, opts).last_key == key::Esc) break;
-    const std::string folder = trim(typed);
+    if (read_fields(con, fields, opts).last_key == key::Esc) break;  // the folder stays
+    std::string folder = trim(typed);
     if (folder.empty()) {
       (void)avisosn(s, "Deixando em branco NÃO haverá transferência para o programa da receita!"_cp, 0);
-    } else if (!folder_exists(s.os(), folder)) {
-      if (!ui.ask({"A pasta " + folder + S(" não existe. Cria?"_cp)})) continue;
-      if (Status st = make_folders(s.os(), folder); !st.ok()) {
-        ui.message(st.message());
-        continue;
-      }
+    } else if (folder.size() == 2 && folder[1] == ':') {
+      folder += "\\";
+    } else if (folder.size() > 3 && !cri_ndir(s, folder, " IRPF10")) {
+      continue;
     }
-    // Blank switches the export off; a folder switches it on.
+    // Blank switches sending off; a folder switches it on.
     v.set("ROTAJAVA", Value(folder));
     v.set("ROTARECEI", Value(folder));
     v.set("LOCIRPF", Value(folder.empty() ? std::string() : BAR_DIR(folder)));

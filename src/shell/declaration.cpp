@@ -1074,6 +1074,8 @@ void end_declarations(Session& s) {
   release_declaration_variables(s);
 }
 
+void status_line(Session& s, int row, std::string_view text) { window_line(s, row, text); }
+
 bool send_contributor(Session& s, const std::string& cpf) {
   Area* a = master(s);
   if (!a) return false;

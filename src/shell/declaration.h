@@ -73,6 +73,9 @@ void end_declarations(Session& s);
 // (DeclarationParts::send), the copies closed.  False when the contributor
 // is not in the folder or could not be loaded (the user was told).
 bool send_contributor(Session& s, const std::string& cpf);
+// A line of the contributor window while it is open (the status of the work
+// on the contributor in hand: CPF on row 2, name 3, folder 4, progress 5).
+void status_line(Session& s, int row, std::string_view text);
 
 // Whether the contributor has dependents (persons coded below 98).
 bool has_dependents(Session& s);

@@ -32,7 +32,7 @@ keys M-e
 keys l
 wait_for "Pasta do programa IRPF da Receita" || fail "item 67 did not ask again"
 keys Home C-y "$WORK/rfb" Enter
-wait_for "não existe. Cria?" || fail "the new folder was not asked about"
+wait_for "Cria-o ?" || fail "the new folder was not asked about"
 keys s
 wait_gone "Pasta do programa IRPF da Receita" || fail "item 67 did not end"
 [ -d "$WORK/rfb" ] || fail "the folder was not created"

@@ -57,8 +57,10 @@ struct Sending : test::ProgramRun {
     vars().set("LOCIRPF", Value(authority + "/"));
   }
   // Item 63 on contributor i: the warning, the CPF, the boxes that end it.
-  void send(std::size_t i, int boxes = 1) {
+  // `waits`: half-second waits on the way (each passes without a key).
+  void send(std::size_t i, int boxes = 1, int waits = 0) {
     keys().key(key::Enter).text(cpfs[i]);
+    for (int w = 0; w < waits; ++w) keys().pause();
     for (int b = 0; b < boxes; ++b) keys().key(key::Enter);
     try {
       (void)menu_select(s(), 63);
@@ -200,6 +202,30 @@ TEST(Export, TheIndexHeldElsewhere) {
   EXPECT_TRUE(t.told(S("Os dados não foram transferidos para o programa da receita!"_cp))) << t.log_text();
   EXPECT_TRUE(t.index().empty());
   EXPECT_NE(test::row_field(t.dir.file("IMP0913.DBF"), t.cpfs[0], "ESTATUS").number(), Decimal(7));
+}
+
+// The index's lock file refused once, or the index's replacement refused
+// once (the authority program holding it): waited for, then sent.
+TEST(Export, AnIndexInUseIsWaitedFor) {
+  Sending t;
+  const struct {
+    FaultOs::Op op;
+    const char* path_end;
+  } cases[] = {{FaultOs::Op::Open, ".iddeclaracoes.lck"}, {FaultOs::Op::Rename, "iddeclaracoes.xml"}};
+  for (const auto& c : cases) {
+    t.os.clear();
+    t.os.inject({c.op, 1, EACCES, false, false, c.path_end});
+    const std::size_t seen = t.con().log().size();
+    t.send(0, 1, 1);
+    bool waited = false, sent = false;
+    for (std::size_t i = seen; i < t.con().log().size(); ++i)
+      for (const std::string& line : t.con().log()[i].lines) {
+        waited = waited || line == S("Aguardando registro do programa receita ficar disponível!"_cp);
+        sent = sent || line == S("A declaração foi transferida para o programa da receita!"_cp);
+      }
+    EXPECT_TRUE(waited && sent) << c.path_end << "\n" << t.log_text();
+    EXPECT_NE(t.index().find("<item "), std::string::npos);
+  }
 }
 
 // A write, sync or rename failing on the way: the user is told; the
