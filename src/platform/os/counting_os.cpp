@@ -35,6 +35,7 @@ class CountingFile final : public File {
     os_.tally(Call::Sync);
     return os_.skipping_syncs() ? Status() : base_->sync(kind);
   }
+  Status set_mode(unsigned mode) override { return base_->set_mode(mode); }
   Status lock(std::uint64_t offset, std::uint64_t length, LockKind kind, LockWait wait) override {
     os_.tally(Call::Lock);
     os_.run_before_lock(base_->path());

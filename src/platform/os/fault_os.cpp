@@ -90,6 +90,7 @@ class FaultFile final : public File {
     if (os_.dropped(Op::Sync) || !base_) return {};
     return base_->sync(kind);
   }
+  Status set_mode(unsigned mode) override { return base_ ? base_->set_mode(mode) : Status{}; }
 
   Status lock(std::uint64_t offset, std::uint64_t length, LockKind kind, LockWait wait) override {
     if (Status s = os_.enter(Op::Lock, path_); !s.ok()) return s;

@@ -57,6 +57,8 @@ Status replace_with(Os& os, std::string_view path, const std::function<Status(Fi
   }
 
   Status s = fill(*file);
+  // The file replaced keeps its permissions.
+  if (auto was = os.stat(target); s.ok() && was.ok() && was->exists && was->mode != 0) s = file->set_mode(was->mode);
   if (s.ok()) s = file->sync(SyncKind::Data);
   Status closed = file->close();
   if (s.ok()) s = closed;

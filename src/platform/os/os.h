@@ -50,6 +50,7 @@ struct FileInfo {
   std::uint64_t size = 0;  // bytes; 0 for a folder
   std::int64_t mtime = 0;  // last change, seconds since 1970-01-01 UTC
   std::uint64_t device = 0, inode = 0;  // which file it is: equal pairs are one file (0 when unknown)
+  unsigned mode = 0;  // the permission bits (0 when unknown)
 };
 
 // An open file.  Every descriptor is close-on-exec, so a started program
@@ -83,6 +84,11 @@ class File {
   // Blocks until the written data (and with SyncKind::All, the metadata) is
   // on the device.  A failure means earlier writes may be lost.
   virtual Status sync(SyncKind kind = SyncKind::Data) = 0;
+  // Sets the permission bits (a file made to replace another keeps its mode).
+  virtual Status set_mode(unsigned mode) {
+    (void)mode;
+    return {};
+  }
 
   // Byte-range lock on [offset, offset + length), length > 0 (Invalid
   // otherwise).  Locks belong to this open file, not to the process: two

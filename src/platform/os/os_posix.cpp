@@ -91,7 +91,14 @@ class PosixFile final : public File {
     fi.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec);
     fi.device = static_cast<std::uint64_t>(st.st_dev);
     fi.inode = static_cast<std::uint64_t>(st.st_ino);
+    fi.mode = static_cast<unsigned>(st.st_mode & 07777);
     return fi;
+  }
+
+  Status set_mode(unsigned mode) override {
+    if (fd_ < 0) return closed("fchmod");
+    if (::fchmod(fd_, static_cast<mode_t>(mode & 07777)) != 0) return fail("fchmod", path_);
+    return {};
   }
 
   Status truncate(std::uint64_t size) override {
@@ -204,6 +211,7 @@ class PosixOs final : public Os {
     info.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec);
     info.device = static_cast<std::uint64_t>(st.st_dev);
     info.inode = static_cast<std::uint64_t>(st.st_ino);
+    info.mode = static_cast<unsigned>(st.st_mode & 07777);
     return info;
   }
 

@@ -1,5 +1,7 @@
 #include "platform/os/files.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/os/fault_os.h"
@@ -168,6 +170,12 @@ TEST(FilesReplace, WritesNewContentsAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(replace_file(os, dir.file("novo.txt"), "").ok());
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"cfg.txt", "novo.txt"}));
   EXPECT_EQ(replace_file(os, dir.file("none/x.txt"), "x").code(), StatusCode::NotFound);
+  // The file replaced keeps its permissions.
+  ASSERT_EQ(::chmod(dir.file("cfg.txt").c_str(), 0640), 0);
+  ASSERT_TRUE(replace_file(os, dir.file("cfg.txt"), "again").ok());
+  auto info = os.stat(dir.file("cfg.txt"));
+  ASSERT_TRUE(info.ok());
+  EXPECT_EQ(info->mode, 0640u);
 }
 
 // A crash at every point of a replacement leaves the old contents or the new,
