@@ -92,6 +92,21 @@ bool has_rows(Session& s, int n) {
   return false;
 }
 
+// A sink writing on at the end of an open file.
+class FileSink final : public ByteSink {
+ public:
+  explicit FileSink(File& f) : f_(f) {}
+  Status write(std::string_view bytes) override {
+    Status st = f_.write_at(at_, bytes);
+    if (st.ok()) at_ += bytes.size();
+    return st;
+  }
+
+ private:
+  File& f_;
+  std::uint64_t at_ = 0;
+};
+
 // The index is shared with the authority program and the other terminals:
 // one export at a time updates it, under a lock on a file of its own beside
 // it (the index itself is replaced by rename, so it cannot carry the lock).
@@ -281,17 +296,22 @@ ExportReport prepara(Session& s) {
   const ExportRows rows = export_rows(s);
   const Export ex = prepare_export(session, rows, at);
   for (const std::string& box : ex.notices) ui.message(box);
-  MemorySink doc;
-  XmlWriter w(doc);
-  write_declaration(w, ex);
   const std::string not_sent = S("Os dados não foram transferidos para o programa da receita!"_cp);
-  if (!w.status().ok()) return tell(not_sent, ExportResult::Failed);
-  status_line(s, 5, "Pasta " + authority);
-  // The terminal's staging copy of the document.
+  // The document streamed into the terminal's staging file.
   const std::string work = BAR_FORA(var_text(s, "LOCTRAB"));
   const std::string staging = "Decla" + var_text(s, "NUSU") + ".xml";
-  if (Status st = replace_file(s.os(), join_path(work.empty() ? "." : work, staging), doc.bytes()); !st.ok()) {
-    ui.message(file_error_text(st, staging, !work.empty() && !folder_exists(s.os(), work)));
+  const std::string staging_path = join_path(work.empty() ? "." : work, staging);
+  status_line(s, 5, "Pasta " + authority);
+  const Status staged = replace_with(s.os(), staging_path, [&](File& f) {
+    FileSink file(f);
+    BufferedSink buffered(file);
+    XmlWriter w(buffered);
+    write_declaration(w, ex);
+    if (!w.status().ok()) return w.status();
+    return buffered.flush();
+  });
+  if (!staged.ok()) {
+    ui.message(file_error_text(staged, staging, !work.empty() && !folder_exists(s.os(), work)));
     return tell(not_sent, ExportResult::Failed);
   }
   // One export at a time writes a declaration and the index: the document
@@ -319,8 +339,9 @@ ExportReport prepara(Session& s) {
   }
   std::string document = join_path(mine, cpf + ".xml");
   if (auto f = find_in_folder(s.os(), mine, cpf + ".xml"); f.ok()) document = *f;
-  if (Status st = replace_file(s.os(), document, doc.bytes()); !st.ok()) {
-    ui.message(file_error_text(st, document));
+  // A byte copy of the staging file.
+  if (Status copied = copy_file(s.os(), staging_path, document); !copied.ok()) {
+    ui.message(file_error_text(copied, document));
     return tell(not_copied, ExportResult::Failed);
   }
   if (!update_index_locked(s, folder, index_item(ex.values(), ex.stamp), ex.stamp))

@@ -37,6 +37,8 @@ Result<std::string> nearest_existing(Os& os, std::string_view path) {
   return dir_or_current(folder_of(p));
 }
 
+}  // namespace
+
 // Fills a new temporary file beside `path`, then puts it in place of `path`.
 Status replace_with(Os& os, std::string_view path, const std::function<Status(File&)>& fill) {
   const std::string target = existing_or_given(os, path);
@@ -69,6 +71,8 @@ Status replace_with(Os& os, std::string_view path, const std::function<Status(Fi
   }
   return os.sync_dir(dir_or_current(dir));
 }
+
+namespace {
 
 }  // namespace
 

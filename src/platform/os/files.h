@@ -6,6 +6,8 @@
 // created with the name given.  Every failure is a Status naming the file.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +49,8 @@ Result<std::string> read_file(Os& os, std::string_view path);
 // new, never a mix (a stray temporary file at worst).  An existing file in
 // another case is the one replaced.
 Status replace_file(Os& os, std::string_view path, std::string_view contents);
+// The same with the contents written by `fill` into the new file (streamed).
+Status replace_with(Os& os, std::string_view path, const std::function<Status(File&)>& fill);
 
 // Copies the contents of `from` to `to` the same way (nothing but the
 // contents is kept: not times, not permissions).  Replaces `to`.
