@@ -13,6 +13,7 @@
 #include "platform/core/picture.h"
 #include "platform/core/session.h"
 #include "platform/core/text.h"
+#include "platform/core/var_reads.h"
 #include "platform/core/vars.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
@@ -42,15 +43,6 @@ namespace {
 
 std::string S(std::string_view cp) { return std::string(cp); }
 
-Value var(Session& s, std::string_view n) { return s.vars().has(n) ? s.vars().get(n) : Value(); }
-std::string var_text(Session& s, std::string_view n) {
-  const Value v = var(s, n);
-  return v.is_text() ? trim(v.text()) : std::string();
-}
-int var_int(Session& s, std::string_view n) {
-  const Value v = var(s, n);
-  return v.type() == Type::N ? static_cast<int>(v.number().to_int64()) : 0;
-}
 
 class Editor;
 
@@ -102,7 +94,7 @@ class Editor final : public GridSource {
     }
     if (!d_.filter_field.empty()) {
       auto f = a_.get(d_.filter_field);
-      const Value want = var(s_, d_.filter_var);
+      const Value want = var_value(s_, d_.filter_var);
       if (!f.ok() || !(f->type() == want.type() ? *f == want : false)) return false;
     }
     if (d_.code_to) {

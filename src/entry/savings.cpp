@@ -2,6 +2,7 @@
 // the summary's descriptions name, and the transfer of the six totals into
 // the summary (FCALPOUPA).
 #include "entry/savings.h"
+#include "platform/core/var_reads.h"
 
 #include "entry/check_ui.h"
 #include "platform/core/cp850.h"
@@ -25,12 +26,6 @@ std::string S(std::string_view cp) { return std::string(cp); }
 
 Area* savings_area(Session& s) { return s.part<WorkAreas>().area(table::work_copy(table::Savings)); }
 
-std::string var_text(Session& s, std::string_view n) {
-  return s.vars().has(n) && s.vars().get(n).is_text() ? trim(s.vars().c(n)) : std::string();
-}
-Decimal var_num(Session& s, std::string_view n) {
-  return s.vars().has(n) && s.vars().get(n).type() == Type::N ? s.vars().n(n) : Decimal();
-}
 
 }  // namespace
 
@@ -91,7 +86,7 @@ void prepare_savings(Session& s, CheckUi& ui) {
     const SavingsColumn& c = savings_columns()[described[i].column];
     if (matched[i] || d.empty() || !add_rec_in(s, a, 2)) continue;
     Status st = a->replace({{"CPF", Value(var_text(s, "CPF"))}, {"DESCRICAO", Value(d.substr(0, 26))},
-                            {std::string(c.field), Value(var_num(s, c.summary))}});
+                            {std::string(c.field), Value(var_number(s, c.summary))}});
     (void)a->unlock();
     if (!st.ok()) (void)report_status(s, st);
   }
@@ -105,7 +100,7 @@ bool fcalpoupa(Session& s, CheckUi& ui, int mode) {
   if (any_zero)
     for (std::size_t i = 0; i < 6; ++i) {
       const SavingsColumn& c = savings_columns()[i];
-      if (var_num(s, c.summary).sign() <= 0 || !totals[i].is_zero()) continue;
+      if (var_number(s, c.summary).sign() <= 0 || !totals[i].is_zero()) continue;
       if (mode == 0 && !ui.ask({c.question})) return false;  // this value and the later ones stay
       v.set(c.summary, Value(Decimal::of(0, 2)));
     }

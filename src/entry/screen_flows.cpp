@@ -14,6 +14,7 @@
 #include "platform/core/cp850.h"
 #include "platform/core/session.h"
 #include "platform/core/text.h"
+#include "platform/core/var_reads.h"
 #include "platform/core/vars.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
@@ -34,16 +35,6 @@ namespace {
 
 std::string S(std::string_view cp) { return std::string(cp); }
 
-std::string var_text(Session& s, std::string_view n) {
-  if (!s.vars().has(n)) return "";
-  const Value v = s.vars().get(n);
-  return v.is_text() ? trim(v.text()) : std::string();
-}
-int var_int(Session& s, std::string_view n) {
-  if (!s.vars().has(n)) return 0;
-  const Value v = s.vars().get(n);
-  return v.type() == Type::N ? static_cast<int>(v.number().to_int64()) : 0;
-}
 bool switched(Session& s) { return s.vars().has("TECLAMUDA") && s.vars().get("TECLAMUDA").logical(); }
 void set_item(Session& s, int item) { s.vars().set("OPCIR_1", Value(item)); }
 

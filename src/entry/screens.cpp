@@ -14,6 +14,7 @@
 #include "platform/core/picture.h"
 #include "platform/core/session.h"
 #include "platform/core/text.h"
+#include "platform/core/var_reads.h"
 #include "platform/core/vars.h"
 #include "platform/os/os.h"
 #include "platform/term/console.h"
@@ -53,7 +54,6 @@ bool conditions_hold(Session& s, std::string_view bindings, const std::string& f
   return true;
 }
 
-Value var_value(Session& s, std::string_view name) { return s.vars().has(name) ? s.vars().get(name) : Value(); }
 // A drawn value: a variable, or the sum of numeric variables "A+B+C".
 Value value_of(Session& s, std::string_view expr) {
   if (expr.find('+') == std::string_view::npos) return var_value(s, expr);

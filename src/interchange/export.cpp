@@ -16,6 +16,7 @@
 #include "platform/core/cp850.h"
 #include "platform/core/session.h"
 #include "platform/core/text.h"
+#include "platform/core/var_reads.h"
 #include "platform/core/vars.h"
 #include "platform/os/files.h"
 #include "platform/os/os.h"
@@ -46,16 +47,6 @@ namespace {
 
 std::string S(std::string_view cp) { return std::string(cp); }
 
-std::string var_text(Session& s, std::string_view n) {
-  if (!s.vars().has(n)) return "";
-  const Value v = s.vars().get(n);
-  return v.is_text() ? trim(v.text()) : std::string();
-}
-Decimal var_number(Session& s, std::string_view n) {
-  if (!s.vars().has(n)) return Decimal();
-  const Value v = s.vars().get(n);
-  return v.type() == Type::N ? v.number() : Decimal();
-}
 
 // Every live record of work copy `n` as named values, in the table's order
 // (or in the order of `order_field` when given).

@@ -2,6 +2,7 @@
 
 #include "platform/core/session.h"
 #include "platform/core/text.h"
+#include "platform/core/var_reads.h"
 #include "platform/core/vars.h"
 #include "entry/check_ui.h"
 #include "shell/dollar_converter.h"
@@ -205,16 +206,9 @@ void balanco(Session& s) {
 
 namespace {
 
-bool final_or_departure(Session& s) {
-  auto letter = [&s](const char* n) {
-    return s.vars().has(n) && s.vars().get(n).is_text() ? trim(s.vars().get(n).text()) : std::string();
-  };
-  return letter("DECFINAL") == "S" || letter("DECSAIDA") == "S";
-}
+bool final_or_departure(Session& s) { return var_text(s, "DECFINAL") == "S" || var_text(s, "DECSAIDA") == "S"; }
 
-bool simplified_model(Session& s) {
-  return s.vars().has("USAPADRAO") && s.vars().get("USAPADRAO").is_text() && trim(s.vars().get("USAPADRAO").text()) == "S";
-}
+bool simplified_model(Session& s) { return var_text(s, "USAPADRAO") == "S"; }
 
 // The "Simulador" of the complete model: a deduction's effect and the
 // income a wanted balance needs, read until Esc.

@@ -1,4 +1,5 @@
 #include "tax/result_screen.h"
+#include "platform/core/var_reads.h"
 
 #include "platform/core/cp850.h"
 #include "platform/core/picture.h"
@@ -28,12 +29,6 @@ namespace {
 
 std::string S(std::string_view cp) { return std::string(cp); }
 std::string letter(const Value& v) { return v.is_text() ? trim(v.text()) : std::string(); }
-std::string var_text(Session& s, std::string_view name) {
-  return s.vars().has(name) && s.vars().get(name).is_text() ? trim(s.vars().c(name)) : std::string();
-}
-Decimal var_number(Session& s, std::string_view name) {
-  return s.vars().has(name) && s.vars().get(name).type() == Type::N ? s.vars().n(name) : Decimal();
-}
 void set(Session& s, std::string_view name, Value v) {
   if (s.vars().has(name)) s.vars().set(name, std::move(v));
 }

@@ -8,13 +8,7 @@ set -u
 KORVEX=$1
 SOCK_NAME=korvex-export
 . "$(dirname "$0")/tmux_lib.sh"
-PANE=one
-"$KORVEX" demo-folder "$WORK/prog" >/dev/null || { echo "FAIL: demo-folder"; exit 1; }
-cat >"$WORK/one.sh" <<EOS
-exec env TERM=xterm-256color LANG=C.UTF-8 KVHOME="$WORK/prog" TERMINAL=1 "$KORVEX"
-EOS
-$T new-session -d -s one -x 80 -y 25 "cd '$WORK'; sh '$WORK/one.sh'; echo EXIT=\$?; sleep 600"
-wait_for "Declaração" || fail "the menu did not appear"
+start_on_demo
 # Item 67 with a blank folder: sending is off.
 keys M-e
 wait_for "Local do programa da Receita" || fail "the sending pull-down did not open"

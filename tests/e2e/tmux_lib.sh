@@ -50,3 +50,15 @@ sane() {
   echo "$out" | grep -qE -- "(^| )-echo( |$)" && fail "$PANE: terminal left without echo"
   echo "$out" | grep -q "icanon" || fail "$PANE: no stty output"
 }
+
+# start_on_demo: a demo office in $WORK/prog and the program on it as
+# terminal 01 in pane "one" (80x25), its menu shown.  Needs KORVEX.
+start_on_demo() {
+  PANE=one
+  "$KORVEX" demo-folder "$WORK/prog" >/dev/null || { echo "FAIL: demo-folder"; exit 1; }
+  cat >"$WORK/one.sh" <<EOS
+exec env TERM=xterm-256color LANG=C.UTF-8 KVHOME="$WORK/prog" TERMINAL=1 "$KORVEX"
+EOS
+  $T new-session -d -s one -x 80 -y 25 "cd '$WORK'; sh '$WORK/one.sh'; echo EXIT=\$?; sleep 600"
+  wait_for "Declaração" || fail "the menu did not appear"
+}

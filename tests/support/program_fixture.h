@@ -4,6 +4,8 @@
 // shows no "não localizado" boxes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "platform/core/session.h"
 #include "support/temp_dir.h"
 #include "platform/core/text.h"
+#include "shell/demo_folder.h"
 #include "shell/session_vars.h"
 #include "store/catalog_fields.h"
 #include "store/xbase/work_areas.h"
@@ -80,6 +83,19 @@ struct ProgramRun {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 };
+
+// A demo office of `contributors` written into `folder`; its CPFs in table order.
+inline std::vector<std::string> write_demo_office(const std::string& folder, int contributors) {
+  DemoOptions o;
+  o.contributors = contributors;
+  EXPECT_TRUE(write_demo_folder(posix_os(), folder, o).ok());
+  std::vector<std::string> cpfs;
+  auto a = Area::open(posix_os(), folder + "/IMP0913.DBF", Share::Shared, {});
+  if (!a.ok()) return cpfs;
+  for (Status st = (*a)->go_top(); st.ok() && !(*a)->eof(); st = (*a)->skip()) cpfs.push_back((*a)->get("CPF")->text());
+  (void)(*a)->close();
+  return cpfs;
+}
 
 // Reads one field of the row of `table` (program folder) whose first field
 // is `key`, through a separate opening of the file.

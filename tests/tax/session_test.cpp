@@ -41,12 +41,7 @@ struct Opened : ProgramRun {
   std::function<void()> body;
   std::function<int(Session&, int)> screens;  // the declaration's screens as installed
   Opened() {
-    DemoOptions o;
-    o.contributors = 10;
-    EXPECT_TRUE(write_demo_folder(posix_os(), dir.path(), o).ok());
-    auto a = Area::open(posix_os(), dir.file("IMP0913.DBF"), Share::Shared, {});
-    for (Status st = (*a)->go_top(); st.ok() && !(*a)->eof(); st = (*a)->skip()) cpfs.push_back((*a)->get("CPF")->text());
-    (void)(*a)->close();
+    cpfs = test::write_demo_office(dir.path(), 10);
     EXPECT_EQ(start_up(s(), ""), std::nullopt) << log_text();
     register_entry_checks(s());
     install_entry_screens(s());
