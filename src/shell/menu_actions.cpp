@@ -17,6 +17,7 @@
 #include "platform/ui/ui_field.h"
 #include "platform/ui/windows.h"
 #include "shell/colour_screen.h"
+#include "shell/prompts.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
 #include "store/opening.h"
@@ -52,27 +53,6 @@ std::optional<std::string> status_description(Session& s, int code) {
     (void)wa.close(table::Statuses);
   }
   return out;
-}
-
-// A two-digit number read in a window; nothing on Esc.
-std::optional<int> ask_number(Session& s, std::string text, int initial, int top,
-                              std::variant<std::monostate, int, std::string> where, std::string picture,
-                              std::function<bool(const Value&)> valid = {}) {
-  s.vars().declare("NRO_PERG", Value(initial));
-  MensArgs m;
-  m.code = 14;
-  m.text = std::move(text);
-  m.top = top;
-  m.left = std::move(where);
-  m.letters = "NRO_PERG";
-  m.width = 2;
-  m.picture = std::move(picture);
-  m.valid = std::move(valid);
-  const Value n = mens(s, m);
-  const int last = console_of(s).last_key();
-  s.vars().release("NRO_PERG");
-  if (last == key::Esc) return std::nullopt;
-  return static_cast<int>(n.number().to_int64());
 }
 
 // Items 64 and 65 (and 63) need the authority program's folder first.

@@ -97,7 +97,7 @@ Supply supply_of(int number) {
     case HelpTexts: case AssetCodes: case DependentCodes: case DebtCodes: case PaymentCodes: case Banks:
     case Occupations: case OccupationNatures: case Countries: case StreetNames: case OtherAssetCodes:
       return Supply::Shipped;
-    case Selic: case CheckMessages: case Accounts: case Statuses:
+    case Selic: case CheckMessages: case Accounts: case Statuses: case PrinterModels:
       return Supply::Kept;
     case Embassies: case Municipalities: case ServiceCities:
       return Supply::Imported;

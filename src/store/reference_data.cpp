@@ -48,6 +48,7 @@ Rules rules_of(int table) {
     case Municipalities: return {{"NROMUNI"}, {{"NROMUNI", 4}}, {"UNIFED"}, {}};
     case StreetNames: return {{"NOMELOGRA"}, {}, {}, {}};
     case Statuses: return {{"COD"}, {}, {}, {}};
+    case PrinterModels: return {{"NOMEIMP"}, {}, {}, {}};
     case ServiceCities: return {{"UF"}, {}, {"UF"}, "NOME"};
     default: return {};
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/os/paths.h"
+#include "platform/printing/queues.h"
 #include "platform/core/session.h"
 #include "platform/core/text.h"
 #include "store/catalog_fields.h"
@@ -38,6 +39,8 @@ bool ensure_terminal_row(Session& s, int table) {
     c.home_variable = s.os().env("KVHOME").value_or("");
     c.today = s.clock().today();
     c.system_printer = s.os().env("PRINTER").value_or("");
+    if (c.system_printer.empty() && table == ::kx::table::PrinterSetup)
+      c.system_printer = default_queue(s.os(), join_path(BAR_FORA(folder_path(s, Folder::Program)), "KXLPST" + c.terminal + ".TMP"));
     std::vector<std::pair<std::string, Value>> values;
     for (auto& fv : default_values(*decl, c)) values.emplace_back(fv.field, fv.value);
     st = a->replace(values);

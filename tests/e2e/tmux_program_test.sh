@@ -60,7 +60,7 @@ PANE=reflist
 wait_for "EXIT=0" || fail "ref list: did not end cleanly"
 $T capture-pane -p -t reflist | grep -Eq "^46  CODBENS.DBF +[0-9]+  2013  delivered" || fail "ref list: CODBENS row"
 $T capture-pane -p -t reflist | grep -Eq "^64  TABMUNI.DBF +-  -     missing" || fail "ref list: TABMUNI row"
-[ "$($T capture-pane -p -t reflist | grep -Ec '^[0-9]+ ')" -eq 18 ] || fail "ref list: 18 tables"
+[ "$($T capture-pane -p -t reflist | grep -Ec '^[0-9]+ ')" -eq 19 ] || fail "ref list: 19 tables"
 PANE=first
 
 # ---- A second copy on the same terminal number is refused ----------------------

@@ -37,9 +37,9 @@ TEST(Catalog, EveryTableHasAStructureAndItsRowsOneSupply) {
   for (int n = 41; n <= kLastTable; ++n)
     if (const TableDecl* t = table_decl(n)) by_supply[t->supply].insert(n);
   EXPECT_EQ(by_supply[Supply::Program],
-            (std::set<int>{41, 42, 43, 44, 50, 52, 53, 56, 57, 63, 67, 68, 70, 72, 73, 74}));
+            (std::set<int>{42, 43, 44, 50, 52, 53, 56, 57, 63, 67, 68, 70, 72, 73, 74}));
   EXPECT_EQ(by_supply[Supply::Shipped], (std::set<int>{45, 46, 47, 48, 49, 55, 58, 59, 60, 65, 69}));
-  EXPECT_EQ(by_supply[Supply::Kept], (std::set<int>{51, 54, 62, 66}));
+  EXPECT_EQ(by_supply[Supply::Kept], (std::set<int>{41, 51, 54, 62, 66}));
   EXPECT_EQ(by_supply[Supply::Imported], (std::set<int>{61, 64, 75}));
 }
 

@@ -41,7 +41,7 @@ TEST(ReferenceSources, EveryDeliveredSourceDecodes) {
   }
   // Every reference table the program creates has its source; the imported
   // ones (TABEMBA, TABMUNI, ECACIDAD) have none.
-  EXPECT_EQ(delivered, (std::set<int>{45, 46, 47, 48, 49, 51, 54, 55, 58, 59, 60, 62, 65, 66, 69}));
+  EXPECT_EQ(delivered, (std::set<int>{41, 45, 46, 47, 48, 49, 51, 54, 55, 58, 59, 60, 62, 65, 66, 69}));
   EXPECT_TRUE(shipped_rows(51)->rows.empty());  // the SELIC history comes by import
 }
 

@@ -324,7 +324,7 @@ TEST(ReferenceTables, ListingNamesEveryTableWithRowsOriginAndYear) {
   ASSERT_TRUE(f.areas().close_all().ok());
   std::map<int, RefListing> by_table;
   for (const RefListing& l : list_reference_tables(f.os, f.dir.file("prog"))) by_table[l.table] = l;
-  EXPECT_EQ(by_table.size(), 18u);
+  EXPECT_EQ(by_table.size(), 19u);
   EXPECT_EQ(by_table[46].file, "CODBENS.DBF");
   EXPECT_EQ(by_table[46].rows, shipped_rows(46)->rows.size());
   EXPECT_EQ(by_table[46].origin, "delivered");

@@ -45,6 +45,8 @@ class CountingOs final : public Os {
   Result<std::string> current_dir() override;
   Result<ProcessId> spawn(const SpawnRequest& request) override;
   Result<ExitStatus> wait(ProcessId pid) override;
+  Result<bool> printer_ready(const std::string& path) override { return base_.printer_ready(path); }
+  Status configure_serial(const std::string& path) override { return base_.configure_serial(path); }
   std::optional<std::string> env(const std::string& name) override { return base_.env(name); }
   std::chrono::system_clock::time_point now() override { return base_.now(); }
   std::chrono::steady_clock::time_point steady_now() override { return base_.steady_now(); }

@@ -96,6 +96,8 @@ class FaultOs final : public Os {
   Result<std::string> current_dir() override;
   Result<ProcessId> spawn(const SpawnRequest& request) override;
   Result<ExitStatus> wait(ProcessId pid) override;
+  Result<bool> printer_ready(const std::string& path) override { return base_.printer_ready(path); }
+  Status configure_serial(const std::string& path) override { return base_.configure_serial(path); }
   std::optional<std::string> env(const std::string& name) override;
   std::chrono::system_clock::time_point now() override;
   std::chrono::steady_clock::time_point steady_now() override;

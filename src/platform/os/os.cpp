@@ -13,6 +13,16 @@ Status File::read_exact(std::uint64_t offset, void* buf, std::size_t size) {
   return {};
 }
 
+Result<bool> Os::printer_ready(const std::string& path) {
+  (void)path;
+  return true;
+}
+
+Status Os::configure_serial(const std::string& path) {
+  (void)path;
+  return {};
+}
+
 Result<ExitStatus> Os::run(const SpawnRequest& request) {
   auto pid = spawn(request);
   if (!pid.ok()) return pid.status();

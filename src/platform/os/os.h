@@ -192,6 +192,14 @@ class Os {
   // Blocks until the child ends; each child must be waited for once.
   virtual Result<ExitStatus> wait(ProcessId pid) = 0;
 
+  // ---- Printer ports ----------------------------------------------------
+  // Whether the printer on the parallel port `path` is on line with paper
+  // (the port's status); a plain file, or a device that cannot tell, is ready.
+  virtual Result<bool> printer_ready(const std::string& path);
+  // A serial port made ready for a printer (raw, 9600 baud, 8N1, XON/XOFF);
+  // a plain file is left as it is.
+  virtual Status configure_serial(const std::string& path);
+
   // ---- Environment and time -------------------------------------------
   // The value of an environment variable in CP850, or nothing when unset.
   virtual std::optional<std::string> env(const std::string& name) = 0;

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <linux/lp.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -282,6 +285,45 @@ class PosixOs final : public Os {
       out.code = WEXITSTATUS(st);
     }
     return out;
+  }
+
+  Result<bool> printer_ready(const std::string& path) override {
+    struct stat st {};
+    if (::stat(sys(path).c_str(), &st) != 0) return fail("stat", path);
+    if (!S_ISCHR(st.st_mode)) return true;
+    int fd;
+    do fd = ::open(sys(path).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return fail("open", path);
+    int status = 0;
+    const int rc = ::ioctl(fd, LPGETSTATUS, &status);
+    ::close(fd);
+    if (rc != 0) return true;  // a port that does not report its status
+    // On line (select), no paper-out, no error (the error line is active low).
+    return (status & LP_PSELECD) != 0 && (status & LP_POUTPA) == 0 && (status & LP_PERRORP) != 0;
+  }
+
+  Status configure_serial(const std::string& path) override {
+    int fd;
+    do fd = ::open(sys(path).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return fail("open", path);
+    termios t{};
+    if (!::isatty(fd) || ::tcgetattr(fd, &t) != 0) {
+      ::close(fd);
+      return {};
+    }
+    ::cfmakeraw(&t);
+    ::cfsetispeed(&t, B9600);
+    ::cfsetospeed(&t, B9600);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    t.c_cflag |= CS8 | CLOCAL | CREAD;
+    t.c_iflag |= IXON | IXOFF;
+    const int rc = ::tcsetattr(fd, TCSANOW, &t);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0) return Status::from_errno(err, "tcsetattr", path);
+    return {};
   }
 
   std::optional<std::string> env(const std::string& name) override {

@@ -239,6 +239,8 @@ Buttons buttons_of(int kind) {
       return {{"Sim", std::string("Não"_cp), "Fim"}};
     case 5:
       return {{"1", "2", "3"}};
+    case 6:
+      return {{"Abandona", "Pronto", "Ignore"}};
     case 7:
       return {{"1", "2", "3", "4", "5", "6", "7"}};
     default:
@@ -259,6 +261,8 @@ Value answer_of(int kind, int b) {
       return Value(b < 0 ? "N" : b == 0 ? "S" : b == 1 ? "N" : "F");
     case 5:
       return Value(std::to_string(b + 1));
+    case 6:
+      return Value(b < 0 ? "A" : b == 0 ? "A" : b == 1 ? "P" : "I");
     case 7:
       return Value(b + 1);
     default:
@@ -371,6 +375,8 @@ Value avisosn(Session& s, const std::vector<std::string>& lines_in, int kind) {
         return Value(0);
       case 5:
         return Value("0");
+      case 6:
+        return Value("A");
       case 2:
       case 3:
       case 4:

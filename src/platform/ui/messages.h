@@ -56,7 +56,8 @@ void close_kept_window(Session& s, int slot = 10);
 //   kind 2 "Sim" "Não" -> "S", "N" (Esc "N")
 //   kind 3 "Sim" "Não" "Ignore" -> "S", "N", "I" (Esc "N")
 //   kind 4 "Sim" "Não" "Fim" -> "S", "N", "F" (Esc "N")
-//   kind 5 "1" "2" "3" -> "1".."3" (Esc "0")     kind 7 "1".."7" -> 1..7 (Esc 0)
+//   kind 5 "1" "2" "3" -> "1".."3" (Esc "0")
+//   kind 6 "Abandona" "Pronto" "Ignore" -> "A", "P", "I" (Esc "A")     kind 7 "1".."7" -> 1..7 (Esc 0)
 // Left/Right/Tab move between the buttons, a button's first letter answers
 // with it, Enter answers with the highlighted one.  Other kinds act as 0.
 Value avisosn(Session& s, const std::vector<std::string>& lines, int kind);

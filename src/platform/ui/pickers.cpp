@@ -129,7 +129,7 @@ int esc_opcao(Session& s, int slot, int count, int col, int width, int row_offse
   return result;
 }
 
-int esc_item(Session& s, int slot, int count, int col, int row_offset, bool close) {
+int esc_item(Session& s, int slot, int count, int col, int row_offset, bool close, bool help) {
   Windows& win = s.part<Windows>();
   const WindowSlot* w = win.slot(slot);
   Console& con = console_of(s);
@@ -146,6 +146,14 @@ int esc_item(Session& s, int slot, int count, int col, int row_offset, bool clos
       if (marked) scr.write_keep(row_of(marked), w->left + col, " ");
       scr.write_keep(row_of(item), w->left + col, "*");
       marked = item;
+      if (help) {
+        MensArgs m;
+        m.code = 0;
+        m.text = help_line(s, item);
+        m.left = std::string("C");
+        mens(s, m);
+        scr.show_cursor(false);
+      }
     }
     const InputEvent ev = con.wait_event();
     if (move_choice(ev.key, item, count)) continue;

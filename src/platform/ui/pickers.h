@@ -21,10 +21,10 @@ class Session;
 int esc_opcao(Session& s, int slot, int count, int col, int width, int row_offset, bool close = false,
               bool help = false);
 
-// ESC_ITEM: the mark list.  The same keys without hot letters and help; the
-// current item (starting at ULTESC) is marked "*" at `col` of its row and
-// unmarked with a blank.  Returns the item or 0 on Esc; ULTESC keeps the last
-// item.
-int esc_item(Session& s, int slot, int count, int col, int row_offset, bool close = false);
+// ESC_ITEM: the mark list.  The same keys without hot letters; the current
+// item (starting at ULTESC) is marked "*" at `col` of its row and unmarked
+// with a blank.  With `help` the bottom row shows MENSMENU[item] centred.
+// Returns the item or 0 on Esc; ULTESC keeps the last item.
+int esc_item(Session& s, int slot, int count, int col, int row_offset, bool close = false, bool help = false);
 
 }  // namespace kx
