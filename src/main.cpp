@@ -9,6 +9,7 @@
 #include "entry/install.h"
 #include "tax/install.h"
 #include "interchange/install.h"
+#include "print/install.h"
 #include "version.h"
 
 namespace {
@@ -25,9 +26,11 @@ int main(int argc, char** argv) {
   kx::entry::register_entry();
   kx::tax::register_computation();
   kx::interchange::register_interchange();
+  kx::print::register_printing();
   std::vector<kx::Command> commands = kx::batch_commands();
   for (const kx::Command& c : kx::entry::commands()) commands.push_back(c);
   for (const kx::Command& c : kx::tax::commands()) commands.push_back(c);
   for (const kx::Command& c : kx::interchange::commands()) commands.push_back(c);
+  for (const kx::Command& c : kx::print::commands()) commands.push_back(c);
   return kx::run_cli(args, commands, start_program, kx::CommandIo{std::cout, std::cerr});
 }

@@ -132,6 +132,7 @@ bool cria_seq(Session& s) {
   }
   (void)s.part<WorkAreas>().close(table::PrinterSetup);
   job.strings = model_strings(seq[0], seq[1], seq[2], seq[3]);
+  job.strings_read = true;
   const ModelStrings& m = job.strings;
   const std::string* strings[5] = {&m.normal, &m.condensed, &m.advance, &m.expanded_on, &m.expanded_off};
   for (int i = 0; i < 5; ++i) set_var(s, "STRING" + std::to_string(i), Value(*strings[i]));
@@ -353,7 +354,7 @@ MenuOutcome print_nao_dos_again(Session& s) {
     mens(s, 11, "Gere antes o arquivo NAO DOS usando no item acima");
     return MenuOutcome::Stopped;
   }
-  if (print_job(s).strings.normal.empty() && print_job(s).strings.condensed.empty()) (void)cria_seq(s);
+  if (!print_job(s).strings_read) (void)cria_seq(s);
   (void)finish_nao_dos(s, path, 2, {});
   return MenuOutcome::Done;
 }

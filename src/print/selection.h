@@ -20,6 +20,9 @@ struct ChoiceList {
   std::vector<std::string> captions, helps;
 };
 ChoiceList print_choices(Session& s, int item);
+// A choice window at (top, left): the captions, the current one marked "*",
+// its help line below; the number chosen, or 0 on Esc.
+int choose_in_window(Session& s, const ChoiceList& c, int current, int top, int left);
 
 // SELITEMIMP: items 41-44 open their choice window (Esc keeps the choice),
 // 45 the printer set-up, 46 the "NAO DOS" options, 47 the copies.

@@ -1076,7 +1076,7 @@ void end_declarations(Session& s) {
 
 void status_line(Session& s, int row, std::string_view text) { window_line(s, row, text); }
 
-bool send_contributor(Session& s, const std::string& cpf) {
+bool load_contributor(Session& s, const std::string& cpf) {
   Area* a = master(s);
   if (!a) return false;
   const std::size_t order = a->order();
@@ -1088,23 +1088,30 @@ bool send_contributor(Session& s, const std::string& cpf) {
   }
   vars(s).set("CPF", Value(cpf));
   vars(s).set("NOMECONTR", Value(field_text(*a, "NOMECONTR")));
-  bool sent = false;
-  if (inic_var(s, Chosen::Existing)) {
-    if (DeclarationParts* parts = parts_of(s); parts && parts->send) parts->send(s);
-    close_work_copies(s);
-    sent = true;
-  }
+  const bool loaded = inic_var(s, Chosen::Existing);
   if (Area* m = master(s)) (void)m->set_order(order);
-  return sent;
+  return loaded;
+}
+
+void close_contributor(Session& s) { close_work_copies(s); }
+
+bool send_contributor(Session& s, const std::string& cpf) {
+  if (!load_contributor(s, cpf)) return false;
+  if (DeclarationParts* parts = parts_of(s); parts && parts->send) parts->send(s);
+  close_work_copies(s);
+  return true;
 }
 
 MenuOutcome declara(Session& s) {
   Vars& v = vars(s);
   const int item = number(s, "OPCAO_1");
-  if (item == 51) {  // the print selection over the contributors, and the end
-    DeclarationParts* parts = parts_of(s);
-    if (parts && parts->print_selection) parts->print_selection(s);
-    else mens(s, 15, not_available_text());
+  DeclarationParts* print_parts = parts_of(s);
+  if (item == 51 && (!print_parts || !print_parts->print_selection)) {
+    mens(s, 15, not_available_text());
+    return MenuOutcome::Done;
+  }
+  if (item == 51 && number(s, "QUECON") != 1) {  // the print selection over the contributors
+    print_parts->print_selection(s);
     return MenuOutcome::Done;
   }
   // (Item 63's warning is its menu check's.)
@@ -1124,6 +1131,14 @@ MenuOutcome declara(Session& s) {
     store_notices(s).bottom("");
     if (chosen == Chosen::Esc || chosen == Chosen::None) break;
     v.set("ULT_CPF", Value(text(s, "CPF")));
+    if (item == 51) {
+      // One contributor printed: loaded, the batch, the copies closed.
+      if (inic_var(s, Chosen::Existing)) {
+        print_parts->print_selection(s);
+        close_work_copies(s);
+      }
+      break;
+    }
     if (item != 11) {
       // Items 12, 13, 63: their own work on the contributor chosen, then the end.
       DeclarationParts* parts = parts_of(s);

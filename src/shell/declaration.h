@@ -48,7 +48,8 @@ struct DeclarationParts {
 const MenuDecl& declaration_menu_decl(bool with_dependents);
 
 // DECLARA for the main-menu item in OPCAO_1: 11 the declaration; 12, 13 and
-// 63 the prompt, then their work; 51 the print selection.
+// 63 the prompt, then their work; 51 the print selection (for one
+// contributor, QUECON 1, after the prompt with the contributor loaded).
 MenuOutcome declara(Session& s);
 
 // The pending save of an earlier run completed (at start-up): the notice
@@ -68,6 +69,11 @@ void time_spent(Session& s);
 // (the contributor window closed, the copies closed, the variables released).
 void begin_declarations(Session& s);
 void end_declarations(Session& s);
+// Contributor `cpf` of the folder in hand loaded into the work copies as
+// the session loads it (no screen shown); false when it is not in the
+// folder or could not be loaded (the user was told).  And the copies closed.
+bool load_contributor(Session& s, const std::string& cpf);
+void close_contributor(Session& s);
 // Send mode for contributor `cpf` of the folder in hand: loaded into the
 // work copies as the session loads it (no screen shown), sent
 // (DeclarationParts::send), the copies closed.  False when the contributor

@@ -21,6 +21,7 @@ struct PrintJob {
   bool nao_dos = false;     // the "NAO DOS" file, finished into a PDF
   bool cancelled = false;   // CAN_IMP: the batch stops
   ModelStrings strings;     // of the printer model in use
+  bool strings_read = false;  // read from the terminal's set-up
 
   bool open() const { return out != nullptr; }
 };

@@ -1,0 +1,26 @@
+#include "print/install.h"
+
+#include "platform/core/session.h"
+#include "print/batch.h"
+#include "print/printer.h"
+#include "print/selection.h"
+#include "shell/declaration.h"
+#include "shell/main_menu.h"
+#include "shell/subsystems.h"
+
+namespace kx::print {
+
+void register_printing() {
+  subsystems().installers.push_back([](Session& s) {
+    MenuActions& menu = s.part<MenuActions>();
+    for (int item = 41; item <= 47; ++item) menu.add(kMainMenu, item, select_print_item);
+    menu.add(kMainMenu, 52, print_nao_dos_again);
+    s.part<DeclarationParts>().print_selection = print_selection;
+  });
+}
+
+std::vector<Command> commands() {
+  return {{"print", "the printer test page, a folder's register, a print file's PDF", kPrintUsage, print_command}};
+}
+
+}  // namespace kx::print
