@@ -20,6 +20,7 @@
 #include "store/xbase/work_areas.h"
 #include "print/preview.h"
 #include "print/render.h"
+#include "print/selection.h"
 
 namespace kx {
 namespace {
@@ -250,9 +251,8 @@ std::optional<std::string> choose_queue(Session& s) {
     const int shown = static_cast<int>(std::min<std::size_t>(options.size(), 15));
     Windows& win = s.part<Windows>();
     const int top = std::max(2, 10 - shown / 2);
-    win.define(6, int_var(s, "COR_TEL1"), int_var(s, "COR_TEL2"), int_var(s, "COR_TEL2"), top, 20,
-               top + shown + 1, 60, 2);
-    win.open(6);
+    open_box(s, 6, top, 20, top + shown + 1, 60);
+    win.write_at(6, 0, 2, " Imprimir em ");
     for (int i = 0; i < shown; ++i)
       win.write_at(6, i + 1, 1, " " + options[static_cast<std::size_t>(options.size() > 15 && i == 14 ? options.size() - 1 : static_cast<std::size_t>(i))].substr(0, 37));
     if (s.vars().has("OPCOES")) s.vars().set("OPCOES", "");

@@ -15,6 +15,7 @@
 #include "platform/ui/ui_hotkeys.h"
 #include "platform/ui/windows.h"
 #include "print/printer.h"
+#include "print/selection.h"
 #include "store/field_values.h"
 #include "store/lock_waits.h"
 #include "store/notices.h"
@@ -129,11 +130,8 @@ MenuOutcome confimp(Session& s) {
   (void)cria_seq(s);
   Console& con = console_of(s);
   Windows& win = s.part<Windows>();
-  const int c1 = int_var(s, "COR_TEL1"), c2 = int_var(s, "COR_TEL2");
   // MUDA_TIPIMP: the model's line; leaving it opens the model list.
-  win.define(8, c1, c2, c2, 5, 15, 7, 64, 1);
-  win.open(8);
-  win.blank(8);
+  open_box(s, 8, 5, 15, 7, 64);
   win.write_at(8, 1, 2, "Modelo da impressora: " + var_text(s, "NOMEIMP"));
   store_notices(s).bottom("Enter escolhe o modelo da impressora  Esc mantém o atual"_cp);
   const int k = con.wait_key();
@@ -145,9 +143,7 @@ MenuOutcome confimp(Session& s) {
   }
   // MUDA_PORTA: the output.
   Vars& v = s.vars();
-  win.define(9, c1, c2, c2, 8, 12, 17, 67, 1);
-  win.open(9);
-  win.blank(9);
+  open_box(s, 9, 8, 12, 17, 67);
   win.write_at(9, 0, 22, " Impressora ");
   win.write_at(9, 1, 2, "Impressora " + var_text(s, "NOMEIMP"));
   win.write_at(9, 2, 2, "Local ou Rede (L/R)");

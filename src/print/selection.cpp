@@ -8,6 +8,7 @@
 #include "platform/core/var_reads.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/pickers.h"
+#include "platform/term/console.h"
 #include "platform/ui/windows.h"
 #include "print/printer.h"
 #include "shell/prompts.h"
@@ -67,16 +68,21 @@ bool yes(Session& s, const std::string& question) { return avisosn(s, question, 
 
 }  // namespace
 
+void open_box(Session& s, int slot, int top, int left, int bottom, int right) {
+  Windows& win = s.part<Windows>();
+  win.define(slot, int_var(s, "COR_TEL1"), int_var(s, "COR_TEL2"), int_var(s, "COR_TEL2"), top, left, bottom, right,
+             2);
+  win.open(slot);
+  console_of(s).screen().fill(Rect{top + 1, left + 1, bottom - 1, right - 1}, ' ', colour_var(s, "COR_TEL1"));
+}
+
 int choose_in_window(Session& s, const ChoiceList& c, int current, int top, int left) {
   const int n = static_cast<int>(c.captions.size());
   if (n == 0) return 0;
   int width = 0;
   for (const auto& t : c.captions) width = std::max(width, static_cast<int>(t.size()));
   Windows& win = s.part<Windows>();
-  win.define(7, int_var(s, "COR_TEL1"), int_var(s, "COR_TEL2"), int_var(s, "COR_TEL2"), top, left, top + n + 1,
-             left + width + 4, 1);
-  win.open(7);
-  win.blank(7);
+  open_box(s, 7, top, left, top + n + 1, left + width + 4);
   for (int i = 0; i < n; ++i) win.write_at(7, i + 1, 3, c.captions[static_cast<std::size_t>(i)]);
   s.vars().set("ULTESC", Value(std::clamp(current, 1, n)));
   std::vector<Value> helps;

@@ -20,6 +20,8 @@ struct ChoiceList {
   std::vector<std::string> captions, helps;
 };
 ChoiceList print_choices(Session& s, int item);
+// A framed window in slot `slot` over the rectangle, its inside blank.
+void open_box(Session& s, int slot, int top, int left, int bottom, int right);
 // A choice window at (top, left): the captions, the current one marked "*",
 // its help line below; the number chosen, or 0 on Esc.
 int choose_in_window(Session& s, const ChoiceList& c, int current, int top, int left);
