@@ -34,7 +34,7 @@ std::string S(std::string_view cp) { return std::string(cp); }
 // The printer models (list 33 over table 41): "S" marks the one in use.
 const ListDecl& model_list() {
   static const ListDecl d = [] {
-    ListDecl x{33, 0, table::PrinterModels, 0, 0, 0, 5, 1, 18, 78, 9, 2,
+    ListDecl x{33, 0, table::PrinterModels, 0, 0, 0, 5, 1, 18, 78, 9, 0,
                {{"Ativa", "CONFIM", 5, "@!", "", ""},
                 {"Nome Impressora", "NOMEIMP", 15, "@!", "", ""},
                 {"  Reduzido  ", "SEQ1", 12, "@S12", "", ""},
@@ -49,26 +49,45 @@ const ListDecl& model_list() {
   return d;
 }
 
-// ESC_IMP: the first marked model wins and every other mark goes; none
-// marked: the first model is marked.  Its name and sequences are written
-// into the terminal's row and the strings built again.  False when the
-// model table could not be changed (told).
-bool take_marked_model(Session& s) {
+Area* model_table(Session& s) {
   WorkAreas& wa = s.part<WorkAreas>();
-  Area* models = wa.area(table::PrinterModels);
-  if (!models && abertura(s, table::PrinterModels).ok()) models = wa.area(table::PrinterModels);
+  if (!wa.area(table::PrinterModels)) (void)abertura(s, table::PrinterModels);
+  return wa.area(table::PrinterModels);
+}
+
+// The models marked "S" now, in record order.
+std::vector<std::uint32_t> marked_models(Session& s) {
+  std::vector<std::uint32_t> out;
+  if (Area* models = model_table(s))
+    for (Status st = models->go_top(); st.ok() && !models->eof(); st = models->skip())
+      if (!models->deleted() && text_field(*models, "CONFIM") == "S") out.push_back(models->recno());
+  return out;
+}
+
+// ESC_IMP: the model marked in the list wins (the first of those marked
+// there; none marked there: the first marked) and every other mark goes;
+// none marked: the first model is marked.  Its name and sequences are
+// written into the terminal's row and the strings built again.  False when
+// the model table could not be changed (told).
+bool take_marked_model(Session& s, const std::vector<std::uint32_t>& marked_before) {
+  WorkAreas& wa = s.part<WorkAreas>();
+  Area* models = model_table(s);
   if (!models) return false;
-  std::uint32_t chosen = 0, first = 0;
+  std::uint32_t chosen = 0, first = 0, first_marked = 0;
   for (Status st = models->go_top(); st.ok() && !models->eof(); st = models->skip()) {
     if (models->deleted()) continue;
     if (!first) first = models->recno();
-    if (!chosen && text_field(*models, "CONFIM") == "S") chosen = models->recno();
+    if (text_field(*models, "CONFIM") != "S") continue;
+    if (!first_marked) first_marked = models->recno();
+    const bool new_mark =
+        std::find(marked_before.begin(), marked_before.end(), models->recno()) == marked_before.end();
+    if (!chosen && new_mark) chosen = models->recno();
   }
   if (!first) {
     mens(s, 11, "Nenhuma impressora cadastrada");
     return false;
   }
-  if (!chosen) chosen = first;
+  if (!chosen) chosen = first_marked ? first_marked : first;
   std::string name, seq[4];
   for (Status st = models->go_top(); st.ok() && !models->eof(); st = models->skip()) {
     if (models->deleted()) continue;
@@ -138,8 +157,9 @@ MenuOutcome confimp(Session& s) {
   win.close(8);
   if (k != key::Esc) {
     store_notices(s).bottom(S("Selecione a impressora com [S] - Verique a sequencia no manual de sua impressora"));
+    const std::vector<std::uint32_t> before = marked_models(s);
     (void)edita(s, model_list());
-    (void)take_marked_model(s);
+    (void)take_marked_model(s, before);
   }
   // MUDA_PORTA: the output.
   Vars& v = s.vars();
@@ -213,6 +233,7 @@ MenuOutcome confimp(Session& s) {
   opts.shown_colour = say;
   opts.hot_keys = &hot;
   store_notices(s).bottom(S("Esc grava as opções e sai"_cp));
+  draw_fields(con, fields, say);
   for (;;) {
     const ReadResult r = read_fields(con, fields, opts);
     if (r.last_key == key::Esc) break;

@@ -79,8 +79,8 @@ bool in_range(const Value& v, int lo, int hi) { return v.number() >= Decimal(lo)
 int box_choice(Session& s, const std::string& title, const std::vector<std::string>& lines) {
   ChoiceList c;
   c.captions = lines;
-  c.helps.assign(lines.size(), title);
-  return choose_in_window(s, c, 1, 9, 24);
+  c.helps.assign(lines.size(), std::string());
+  return choose_in_window(s, c, 1, 9, 24, title);
 }
 
 // The questions of the register; false when one was cancelled.

@@ -76,13 +76,14 @@ void open_box(Session& s, int slot, int top, int left, int bottom, int right) {
   console_of(s).screen().fill(Rect{top + 1, left + 1, bottom - 1, right - 1}, ' ', colour_var(s, "COR_TEL1"));
 }
 
-int choose_in_window(Session& s, const ChoiceList& c, int current, int top, int left) {
+int choose_in_window(Session& s, const ChoiceList& c, int current, int top, int left, std::string_view title) {
   const int n = static_cast<int>(c.captions.size());
   if (n == 0) return 0;
   int width = 0;
   for (const auto& t : c.captions) width = std::max(width, static_cast<int>(t.size()));
   Windows& win = s.part<Windows>();
   open_box(s, 7, top, left, top + n + 1, left + width + 4);
+  if (!title.empty()) win.write_at(7, 0, 2, title);
   for (int i = 0; i < n; ++i) win.write_at(7, i + 1, 3, c.captions[static_cast<std::size_t>(i)]);
   s.vars().set("ULTESC", Value(std::clamp(current, 1, n)));
   std::vector<Value> helps;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ ChoiceList print_choices(Session& s, int item);
 void open_box(Session& s, int slot, int top, int left, int bottom, int right);
 // A choice window at (top, left): the captions, the current one marked "*",
 // its help line below; the number chosen, or 0 on Esc.
-int choose_in_window(Session& s, const ChoiceList& c, int current, int top, int left);
+int choose_in_window(Session& s, const ChoiceList& c, int current, int top, int left, std::string_view title = {});
 
 // SELITEMIMP: items 41-44 open their choice window (Esc keeps the choice),
 // 45 the printer set-up, 46 the "NAO DOS" options, 47 the copies.

@@ -54,8 +54,15 @@ void monta_itens(Session& s, MenuBar& bar) {
   std::string paper, pages;
   if (queimp <= 4) {
     s.vars().set("QUEMOD", Value(1));
-    paper = list_text(s, "NOMCONT", 1);
-    pages = list_text(s, "NOMEPAGR", clamp_var(s, "QUEPAG", 1, 11));
+    paper = list_text(s, "MODO1OP", 1);
+    if (queimp <= 2) {
+      pages = list_text(s, "NOMEPAGR", clamp_var(s, "QUEPAG", 1, 11));
+    } else if (queimp == 3) {
+      pages = list_text(s, "NOMEPRUR", clamp_var(s, "QUEPAG", 1, 3));
+    } else {
+      s.vars().set("QUEPAG", Value(1));
+      pages = list_text(s, "MODOUNI", 1);
+    }
   } else {
     s.vars().set("QUEPAG", Value(1));
     pages = list_text(s, "MODOUNI", 1);

@@ -166,6 +166,7 @@ void declare_program_variables(Session& s) {
                   {"VIAS_CAR", "1"},
                   {"NROLINHAS", 60},
                   {"ARQ_IMP", " "},
+                  {"CAN_IMP", false},
                   {"LRECUPERA", false},
                   {"DECFINAL", "N"},
                   {"DECSAIDA", "N"},

@@ -71,15 +71,15 @@ TEST(MainMenu, MontaItensClampsThePrintSelectionIntoItsLists) {
     int queimp_after, quemod_after, quepag_after, quecon_after, vias_after;
     std::string item42, item43;
   } cases[] = {
-      {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, "&2-Folha avulsa  ", S("&3-Tudo na declaração "_cp)},
-      {1, 5, 20, 9, 12, 1, 1, 11, 5, 9, "&2-Folha avulsa  ", S("&3-Só a Malha fina    "_cp)},
+      {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, "&2-folha Avulsa       ", S("&3-Tudo na declaração "_cp)},
+      {1, 5, 20, 9, 12, 1, 1, 11, 5, 9, "&2-folha Avulsa       ", S("&3-Só a Malha fina    "_cp)},
       {5, 7, 4, 1, 2, 5, 3, 1, 1, 2, S("&2-Darf pré-impresso  "_cp), S("&3-Folha única"_cp)},
       {5, 0, 0, 1, 1, 5, 1, 1, 1, 1, "&2-folha Avulsa       ", S("&3-Folha única"_cp)},
       {12, 0, 1, 1, 1, 12, 1, 1, 1, 1, "&2-Etiquetas     ", S("&3-Folha única"_cp)},
       {14, 9, 3, 1, 1, 14, 4, 1, 1, 1, "&2-Pimaco 8296   ", S("&3-Folha única"_cp)},
       {14, 2, 1, 1, 1, 14, 2, 1, 1, 1, "&2-12 Eti. 90x24 ", S("&3-Folha única"_cp)},
       {99, 3, 3, 1, 1, 15, 1, 1, 1, 1, "&2-Folha avulsa  ", S("&3-Folha única"_cp)},
-      {-3, 1, 1, 1, 1, 1, 1, 1, 1, 1, "&2-Folha avulsa  ", S("&3-Tudo na declaração "_cp)},
+      {-3, 1, 1, 1, 1, 1, 1, 1, 1, 1, "&2-folha Avulsa       ", S("&3-Tudo na declaração "_cp)},
   };
   Started run;
   Vars& v = run.vars();

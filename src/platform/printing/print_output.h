@@ -45,8 +45,9 @@ class MemoryPrintSink final : public PrintSink {
   std::string data_;
 };
 
-// A print file, created or emptied (`replace`), or a device written as it is
-// (a printer port: opened, never created or cut).  Writes are buffered.
+// A print file, created or emptied, or a device written as it is (a printer
+// port: opened, never created).  Writes are buffered; after a failed write
+// every later one fails the same way (nothing is written past a gap).
 class FilePrintSink final : public PrintSink {
  public:
   static Result<std::unique_ptr<FilePrintSink>> create(Os& os, const std::string& path);
@@ -63,6 +64,7 @@ class FilePrintSink final : public PrintSink {
   std::string path_, buffer_;
   std::uint64_t offset_ = 0;
   bool sync_ = true;
+  Status failed_;  // the first failed write: every later one returns it
 };
 
 class PrintOutput {
