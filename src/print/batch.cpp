@@ -17,6 +17,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_hotkeys.h"
 #include "print/printer.h"
+#include "print/questions.h"
 #include "print/register_run.h"
 #include "shell/declaration.h"
 #include "shell/program.h"
@@ -348,7 +349,7 @@ void print_selection(Session& s) {
   }
   if (what == 12) {
     (void)print_register(s, set);
-  } else {
+  } else if (ask_batch_questions(s, what, pages, whom == 1)) {
     // The page printouts and the DARFs: each contributor loaded and printed.
     const auto range = page_range(what, pages);
     begin_declarations(s);

@@ -10,14 +10,14 @@
 
 namespace kx::print {
 
-void register_printing() {
-  subsystems().installers.push_back([](Session& s) {
-    MenuActions& menu = s.part<MenuActions>();
-    for (int item = 41; item <= 47; ++item) menu.add(kMainMenu, item, select_print_item);
-    menu.add(kMainMenu, 52, print_nao_dos_again);
-    s.part<DeclarationParts>().print_selection = print_selection;
-  });
+void install_printing(Session& s) {
+  MenuActions& menu = s.part<MenuActions>();
+  for (int item = 41; item <= 47; ++item) menu.add(kMainMenu, item, select_print_item);
+  menu.add(kMainMenu, 52, print_nao_dos_again);
+  s.part<DeclarationParts>().print_selection = print_selection;
 }
+
+void register_printing() { subsystems().installers.push_back(install_printing); }
 
 std::vector<Command> commands() {
   return {{"print", "the printer test page, a folder's register, a print file's PDF", kPrintUsage, print_command}};

@@ -8,10 +8,16 @@
 
 #include "shell/cli.h"
 
+namespace kx {
+class Session;
+}
+
 namespace kx::print {
 
 // Registers the printing layer with the program (before any session starts).
 void register_printing();
+// What it adds to a session: the selection's items, item 52, the batch.
+void install_printing(Session& s);
 // The batch commands of this layer (korvex print).
 std::vector<Command> commands();
 extern const char* const kPrintUsage;

@@ -345,6 +345,16 @@ bool finish_output(Session& s, int from, const std::string& cpf) {
     return true;
   }
   if (kind == OutputKind::File && nao_dos) return finish_nao_dos(s, path, from, cpf);
+  if (kind == OutputKind::File) {
+    // A print file gets its PDF beside it (RELATOR.TXT, RELATOR.PDF).
+    auto bytes = read_file(s.os(), path);
+    if (!bytes.ok() || bytes->empty()) return true;
+    const std::string pdf = path.substr(0, path.size() - 4) + ".PDF";
+    if (Status w = replace_file(s.os(), pdf, render_stream(*bytes, job.strings).pdf()); !w.ok()) {
+      mens(s, 11, w.message());
+      return false;
+    }
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
 #include "platform/core/status.h"
 
@@ -19,6 +20,22 @@ struct Printouts {
   // The DARFs of the contributor loaded; false ends the batch (the dialog
   // was left).
   std::function<bool(Session&)> darf;
+};
+
+// The answers given before a print batch, for the printouts to read (a
+// session part, set afresh by each batch).
+struct BatchAnswers {
+  bool only_payments = false;  // "Pagamentos/Isentos": only the payments, from code to code
+  int payment_from = 0, payment_to = 99;
+  bool all_assets = true;  // "Bens e Dívidas": every asset, else from code to code
+  std::string asset_from, asset_to;
+  std::string letter;  // the letter file (what 8)
+  int status_from = 1, status_to = 99;  // the notes (what 9)
+  int month_from = 1, month_to = 12;    // the cash books (what 4 and 10)
+  bool page_per_month = false, previous_balance = false, rural_summary = false;
+  int vertical_offset = 0;  // DARFs on the pre-printed sheet
+  std::string user;         // the time-of-use report: "" every user
+  std::string responsible;  // the income statements: asked once per batch
 };
 
 }  // namespace kx

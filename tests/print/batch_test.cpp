@@ -1,0 +1,244 @@
+// The print batch on a demo office: the register over the selections (a
+// group file, every listed folder), the "NAO DOS" finish, abandoning a run,
+// a failed write, the month-range questions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/cp850.h"
+#include "platform/os/fault_os.h"
+#include "platform/printing/printouts.h"
+#include "platform/term/keys.h"
+#include "print/batch.h"
+#include "print/install.h"
+#include "print/printer.h"
+#include "print/selection.h"
+#include "shell/identifiers.h"
+#include "shell/program.h"
+#include "store/folders.h"
+#include "store/tables.h"
+#include "store/xbase/work_areas.h"
+#include "support/program_fixture.h"
+
+namespace kx {
+namespace {
+
+using namespace kx::literals;
+std::string S(std::string_view cp) { return std::string(cp); }
+
+struct Printing : ::testing::Test, test::ProgramRun {
+  std::vector<std::string> cpfs;
+  Printing() {
+    cpfs = test::write_demo_office(dir.path(), 4);
+    EXPECT_EQ(start_up(s(), ""), std::nullopt) << log_text();
+    print::install_printing(s());
+    // No preview, no queue question: the PDF is left in the work folder.
+    vars().set("MOSTEL", Value("N"));
+    vars().set("MOSIMP", Value("N"));
+    vars().set("MOSCPF", Value("N"));
+    vars().set("NOMEREDE", Value("KX_NO_SUCH_QUEUE_ENV"));
+  }
+  void choose(int what, int paper, int whom) {
+    vars().set("QUEIMP", Value(what));
+    vars().set("QUEMOD", Value(paper));
+    vars().set("QUEPAG", Value(1));
+    vars().set("QUECON", Value(whom));
+  }
+  // The register's questions on several contributors: by CPF, every status,
+  // any tax, the summary; a pause for each contributor printed.
+  void register_answers(int printed) {
+    keys().key('1').key(key::Enter).key(key::Enter).key('1');
+    for (int i = 0; i < printed; ++i) keys().pause();
+  }
+  void run() {
+    try {
+      print_selection(s());
+    } catch (const KeysExhausted&) {
+      ADD_FAILURE() << log_text();
+    }
+  }
+  std::string work(std::string_view name) const { return bytes(name); }
+  static int count(const std::string& text, std::string_view what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+  // Sends the output to a plain print file (no PDF question): RELATOR.TXT.
+  void print_to_file() {
+    (void)cria_seq(s());
+    vars().set("NOMEIMP", Value("MATRICIAL ESCP"));
+    vars().set("NROLPT", Value(0));
+    vars().set("NROCOM", Value(0));
+    vars().set("SAIDAPR", Value(""));
+  }
+};
+
+TEST_F(Printing, AGroupFileMarksOnlyTheContributorsStillThere) {
+  const std::string group = "\"" + cpfs[0] + "\"\r\n" + "junk line\n\"" + cpfs[2] + "\"\n\"99999999999\"\r\n";
+  std::ofstream(dir.file("CLIENTES.grp"), std::ios::binary) << group;
+  print_to_file();
+  choose(12, 2, 5);
+  keys().key('N').text("CLIENTES").key(key::Enter);
+  register_answers(2);
+  run();
+  const std::string out = work("RELATOR.TXT");
+  EXPECT_NE(out.find("RELACAO GRUPO CLIENTES/RESUMIDO"), std::string::npos) << out;
+  EXPECT_EQ(count(out, "Nova") + count(out, "Transmitida"), 2) << out;
+  EXPECT_NE(out.find(std::string(CONTAPONTO(cpfs[0]))), std::string::npos);
+  EXPECT_NE(out.find(std::string(CONTAPONTO(cpfs[2]))), std::string::npos);
+  EXPECT_EQ(out.find(std::string(CONTAPONTO(cpfs[1]))), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("RELATOR.PDF")));
+  // The marks are the group's.
+  for (std::size_t i = 0; i < cpfs.size(); ++i)
+    EXPECT_EQ(rtrim(test::row_field(dir.file("IMP0913.DBF"), cpfs[i], "IMPRE").text()), i == 0 || i == 2 ? "S" : "");
+}
+
+TEST_F(Printing, AGroupThatIsNotThereIsAskedAgain) {
+  print_to_file();
+  choose(12, 2, 5);
+  keys().key('N').text("SUMIDO").key(key::Enter).key(key::Enter).key(key::Esc);
+  run();
+  EXPECT_TRUE(told(S("Grupo não encontrado!"_cp)));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("RELATOR.TXT")));
+}
+
+TEST_F(Printing, EveryListedFolderSkipsOneThatIsGoneAndComesBack) {
+  // A second folder listed, then removed from the disk.
+  const std::string gone = dir.file("gone");
+  std::filesystem::create_directories(gone);
+  ASSERT_TRUE(add_folder(s(), gone));
+  std::filesystem::remove_all(gone);
+  const std::string here = vars().c("ROTADOANO");
+  print_to_file();
+  choose(12, 2, 4);
+  register_answers(4);
+  run();
+  const std::string out = work("RELATOR.TXT");
+  EXPECT_NE(out.find("RELACAO TODAS PASTAS/RESUMIDO"), std::string::npos) << out;
+  EXPECT_EQ(count(out, "RELACAO TODAS PASTAS"), 1) << out;
+  EXPECT_EQ(vars().c("ROTADOANO"), here);
+  Area* master = s().part<WorkAreas>().area(table::Contributors);
+  ASSERT_NE(master, nullptr);
+}
+
+TEST_F(Printing, TheNaoDosFileOfOneContributorIsCopiedUnderItsCpf) {
+  vars().set("MOSCPF", Value("S"));
+  choose(12, 2, 1);
+  vars().set("CPF", Value(cpfs[1]));
+  keys().key('2');                     // the complete entry
+  keys().pause().key(key::Enter);      // the entry printed; the box naming the PDF
+  run();
+  EXPECT_TRUE(told("O arquivo PDF ficou em " + dir.file("NAO-DOS.PDF"))) << log_text();
+  EXPECT_NE(work("NAO-DOS.TXT").find(std::string(CONTAPONTO(cpfs[1]))), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir.file(cpfs[1] + ".TXT")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file(cpfs[1] + ".PDF")));
+  // Several contributors: no copy.
+  std::filesystem::remove(dir.file(cpfs[1] + ".TXT"));
+  choose(12, 2, 3);
+  register_answers(4);
+  keys().key(key::Enter);
+  run();
+  EXPECT_FALSE(std::filesystem::exists(dir.file(cpfs[1] + ".TXT")));
+}
+
+TEST_F(Printing, NothingToPrintAndTheFormFeedAtTheEnd) {
+  std::ofstream(dir.file("NAO-DOS.TXT"), std::ios::binary) << "";
+  keys().key(key::Enter);
+  EXPECT_EQ(print_nao_dos_again(s()), MenuOutcome::Done);
+  EXPECT_TRUE(told("Nada para imprimir!!"));
+  const struct {
+    std::string in, out;
+  } cases[] = {{"abc\f", "abc "}, {"abc\f\n", "abc \n"}, {"a\fb\f\f", "a\fb  "}, {"\f", " "}, {"abc\r\n", "abc\r\n"}};
+  for (const auto& c : cases) {
+    std::ofstream(dir.file("X.TXT"), std::ios::binary) << c.in;
+    EXPECT_TRUE(read_stream(s(), dir.file("X.TXT")));
+    EXPECT_EQ(bytes("X.TXT"), c.out);
+  }
+  EXPECT_FALSE(read_stream(s(), dir.file("MISSING.TXT")));
+}
+
+TEST_F(Printing, EscAndSimAfterThePageStopTheBatchAndTheFileIsStillFinished) {
+  // Stand-in pages of a declaration: each writes its number.
+  Printouts& p = s().part<Printouts>();
+  for (int page = 1; page <= 5; ++page)
+    p.pages[page] = [page](Session& x) {
+      PrintJob& job = print_job(x);
+      Status st = job.out->at(job.out->row() + 1, 0, "PAGINA " + std::to_string(page) + " " + x.vars().c("CPF"));
+      return st.ok() ? job.out->eject() : st;
+    };
+  choose(1, 1, 3);
+  keys().pause().key(key::Esc).key('S');  // on through page 1, Esc after page 2, "Sim"
+  keys().key(key::Enter);                 // the box naming the PDF
+  run();
+  const std::string out = work("NAO-DOS.TXT");
+  EXPECT_NE(out.find("PAGINA 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("PAGINA 2"), std::string::npos) << out;
+  EXPECT_EQ(out.find("PAGINA 3"), std::string::npos) << out;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("NAO-DOS.PDF")));
+  EXPECT_TRUE(told(S("Abandona a impressão ???"_cp)));
+}
+
+TEST_F(Printing, AWriteThatFailsIsToldAndNoPdfIsMade) {
+  print_to_file();
+  choose(12, 2, 3);
+  os.inject(FaultOs::Fault(FaultOs::Op::Write, 1, ENOSPC, false, false, "RELATOR.TXT"));
+  register_answers(4);
+  keys().key(key::Enter);
+  run();
+  bool told_failure = false;
+  for (const auto& e : con().log())
+    for (const auto& l : e.lines)
+      if (l.find(S("A impressão não foi completada"_cp)) != std::string::npos) told_failure = true;
+  EXPECT_TRUE(told_failure) << log_text();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("RELATOR.PDF")));
+}
+
+TEST_F(Printing, MonthRangeQuestions) {
+  struct Case {
+    const char* what;
+    int kind;
+    std::vector<int> keys;
+    std::optional<MonthRange> want;
+  };
+  auto range = [](int first, int last, bool single, bool page, bool balance, bool rural) {
+    MonthRange r;
+    r.first = first;
+    r.last = last;
+    r.single = single;
+    r.page_per_month = page;
+    r.previous_balance = balance;
+    r.rural_summary = rural;
+    return std::optional<MonthRange>(r);
+  };
+  const Case cases[] = {
+      {"every month, a page each", 1, {key::Enter, 'S'}, range(1, 12, false, true, false, false)},
+      {"one month: always a page, the balance asked", 1, {key::Down, key::Enter, '0', '3', 'S'},
+       range(3, 3, true, true, true, false)},
+      {"a range of the rural book", 2,
+       {key::Down, key::Down, key::Enter, '0', '4', '0', '6', 'N', 'N', 'S'},
+       range(4, 6, false, false, false, true)},
+      {"Esc", 1, {key::Esc}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int k : c.keys) keys().key(k);
+    std::optional<MonthRange> got;
+    try {
+      got = escolhe_como(s(), c.kind);
+    } catch (const KeysExhausted&) {
+      ADD_FAILURE() << log_text();
+    }
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << log_text();
+    if (!got) continue;
+    EXPECT_EQ(got->first, c.want->first);
+    EXPECT_EQ(got->last, c.want->last) << log_text();
+    EXPECT_EQ(got->single, c.want->single);
+    EXPECT_EQ(got->page_per_month, c.want->page_per_month);
+    EXPECT_EQ(got->previous_balance, c.want->previous_balance);
+    EXPECT_EQ(got->rural_summary, c.want->rural_summary);
+  }
+}
+
+}  // namespace
+}  // namespace kx
