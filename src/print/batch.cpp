@@ -190,19 +190,23 @@ std::vector<std::string> listed_folders(Session& s) {
   Area* list = s.part<WorkAreas>().area(table::FolderList);
   if (!list && open_folder_list(s).ok()) list = s.part<WorkAreas>().area(table::FolderList);
   if (!list) return out;
+  const std::uint32_t at = list->eof() ? 0 : list->recno();
   for (Status st = list->go_top(); st.ok() && !list->eof(); st = list->skip()) {
     if (list->deleted()) continue;
     const std::string dir = text_field(*list, "DIRETOR");
     if (!dir.empty() && folder_state(s, dir) == FolderState::Present) out.push_back(dir);
   }
+  if (at) (void)list->go_to(at);
   return out;
 }
 
-// IMPRESSAO for the page printouts: the contributor's pages into the output.
-// False when the batch is to stop.
-bool print_pages(Session& s, const PageRange& range, const std::string& cpf, bool single) {
+// IMPRESSAO for the page printouts: the contributor's pages into the output;
+// with `eject`, a page eject after them when they printed something.  False
+// when the batch is to stop.
+bool print_pages(Session& s, const PageRange& range, bool eject) {
   PrintJob& job = print_job(s);
   if (!job.open() && !prep_imp(s)) return false;
+  const std::uint64_t before = job.out->sent();
   Printouts& printouts = s.part<Printouts>();
   const int copies = std::clamp(var_int(s, "NRO_VIAS"), 1, 9);
   for (int page : page_sequence(range, copies)) {
@@ -215,8 +219,7 @@ bool print_pages(Session& s, const PageRange& range, const std::string& cpf, boo
     }
     if (pareimp(s)) return false;
   }
-  (void)cpf;
-  if (single && job.open() && job.out->written()) (void)job.out->eject();
+  if (eject && job.open() && job.out->sent() > before) (void)job.out->eject();
   return true;
 }
 
@@ -303,15 +306,18 @@ bool printout_available(Session& s, int what, int pages) {
   return true;
 }
 
+bool print_ready(Session& s) {
+  if (printout_available(s, std::clamp(var_int(s, "QUEIMP"), 1, 15), std::max(1, var_int(s, "QUEPAG")))) return true;
+  mens(s, 15, not_available_text());
+  return false;
+}
+
 void print_selection(Session& s) {
   const int what = std::clamp(var_int(s, "QUEIMP"), 1, 15);
   const int pages = std::max(1, var_int(s, "QUEPAG"));
   const int whom = std::clamp(var_int(s, "QUECON"), 1, 5);
   // A printout this version lacks says so before anything opens.
-  if (!printout_available(s, what, pages)) {
-    mens(s, 15, not_available_text());
-    return;
-  }
+  if (!print_ready(s)) return;
   PrintJob& job = print_job(s);
   job.cancelled = false;
   if (!job.strings_read) (void)cria_seq(s);
@@ -350,26 +356,38 @@ void print_selection(Session& s) {
   if (what == 12) {
     (void)print_register(s, set);
   } else if (ask_batch_questions(s, what, pages, whom == 1)) {
-    // The page printouts and the DARFs: each contributor loaded and printed.
+    // The page printouts and the DARFs: each contributor loaded and printed
+    // (one contributor: the prompt's session holds it loaded).
     const auto range = page_range(what, pages);
-    begin_declarations(s);
+    const int paper = var_int(s, "QUEMOD");
+    const bool eject = whom == 1 && what != 9 && !(what == 14 && paper <= 2);
+    const std::string here_prefix = var_text(s, "LOCARQ");
+    if (whom != 1) begin_declarations(s);
     for (BatchFolder& f : set.folders) {
       if (job.cancelled) break;
-      const bool other = whom == 4;
-      if (other && !mudadir(s, f.path)) continue;
-      if (Area* m = contributors(s); other && m) f.cpfs = cpfs_of(*m, false);
+      if (whom == 4) {
+        // Every listed folder in turn: its contributors loaded from it.
+        if (!mudadir(s, f.path)) continue;
+        s.vars().set("ROTADOANO", Value(f.path));
+        s.vars().set("LOCARQ", Value(BAR_DIR(f.path)));
+        if (Area* m = contributors(s)) f.cpfs = cpfs_of(*m, false);
+      }
       for (const std::string& cpf : f.cpfs) {
         if (job.cancelled) break;
         if (whom != 1 && !load_contributor(s, cpf)) continue;
         bool go_on = true;
         if (what == 5) go_on = s.part<Printouts>().darf(s);
-        else if (range) go_on = print_pages(s, *range, cpf, whom == 1);
+        else if (range) go_on = print_pages(s, *range, eject);
         if (whom != 1) close_contributor(s);
         if (!go_on) break;
       }
     }
-    if (whom == 4) (void)mudadir(s, here);
-    end_declarations(s);
+    if (whom == 4) {
+      s.vars().set("ROTADOANO", Value(here));
+      s.vars().set("LOCARQ", Value(here_prefix));
+      (void)mudadir(s, here);
+    }
+    if (whom != 1) end_declarations(s);
   }
   (void)finish_output(s, 1, whom == 1 ? var_text(s, "CPF") : std::string());
   job.cancelled = false;

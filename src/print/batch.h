@@ -33,6 +33,8 @@ bool valid_group_name(std::string_view name);
 
 // Whether what `what` with pages `pages` can be printed in this version.
 bool printout_available(Session& s, int what, int pages);
+// The same for the selection in hand; when not, the user is told.
+bool print_ready(Session& s);
 
 // SELECIONA: the contributors of the selection, then the batch.  With whom
 // 1 the contributor was chosen at the session's prompt and is loaded.

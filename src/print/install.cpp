@@ -15,6 +15,7 @@ void install_printing(Session& s) {
   for (int item = 41; item <= 47; ++item) menu.add(kMainMenu, item, select_print_item);
   menu.add(kMainMenu, 52, print_nao_dos_again);
   s.part<DeclarationParts>().print_selection = print_selection;
+  s.part<DeclarationParts>().print_ready = print_ready;
 }
 
 void register_printing() { subsystems().installers.push_back(install_printing); }

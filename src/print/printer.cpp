@@ -190,6 +190,17 @@ bool prep_imp(Session& s) {
   }
   Result<std::unique_ptr<FilePrintSink>> sink =
       r.kind == OutputKind::Port ? FilePrintSink::device(os, r.path) : FilePrintSink::create(os, r.path);
+  // A print file another terminal is printing into (a shared work folder):
+  // waited for, Esc gives up.
+  Notices& ui = store_notices(s);
+  bool waited = false;
+  while (!sink.ok() && sink.status().code() == StatusCode::Busy && r.kind != OutputKind::Port) {
+    if (!waited) ui.kept(S("Aguardando outro terminal terminar a impressão em "_cp) + r.name);
+    waited = true;
+    if (ui.escape_within(std::chrono::milliseconds(1000))) break;
+    sink = FilePrintSink::create(os, r.path);
+  }
+  if (waited) ui.close_kept();
   if (!sink.ok()) {
     mens(s, 11, S("Não foi possível abrir a saída da impressão "_cp) + r.name + ": " + sink.status().message());
     return false;
@@ -318,8 +329,9 @@ bool finish_output(Session& s, int from, const std::string& cpf) {
   PrintJob& job = print_job(s);
   set_var(s, "ARQ_IMP", Value(" "));
   if (!job.open()) return true;
-  Status st = job.out->finish();
-  job.out.reset();
+  // The output is held (its file locked) until its finish is done.
+  const std::unique_ptr<PrintOutput> holding = std::move(job.out);
+  Status st = holding->finish();
   const OutputKind kind = job.kind;
   const std::string path = job.path, queue = job.queue;
   const bool nao_dos = job.nao_dos;
@@ -333,7 +345,9 @@ bool finish_output(Session& s, int from, const std::string& cpf) {
     return false;
   }
   if (kind == OutputKind::Queue) {
-    if (!read_stream(s, path)) {
+    // The spool goes as it was written (its last form feed feeds the sheet out).
+    auto size = s.os().stat(path);
+    if (!size.ok() || !size->exists || size->size == 0) {
       mens(s, 11, "Nada para imprimir!!");
       return false;
     }

@@ -157,9 +157,11 @@ MenuOutcome confimp(Session& s) {
   win.close(8);
   if (k != key::Esc) {
     store_notices(s).bottom(S("Selecione a impressora com [S] - Verique a sequencia no manual de sua impressora"));
+    const bool was_open = s.part<WorkAreas>().area(table::PrinterModels) != nullptr;
     const std::vector<std::uint32_t> before = marked_models(s);
     (void)edita(s, model_list());
     (void)take_marked_model(s, before);
+    if (!was_open) (void)s.part<WorkAreas>().close(table::PrinterModels);
   }
   // MUDA_PORTA: the output.
   Vars& v = s.vars();

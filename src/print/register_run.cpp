@@ -182,12 +182,14 @@ bool print_register(Session& s, BatchSet& set) {
   r.normal = job.strings.normal;
   r.condensed_pitch = job.strings.condensed;
   if (!ask_settings(s, r, paper)) return false;
-  if (!prep_imp(s)) return false;
   const std::map<int, std::string> statuses = status_descriptions(s);
   const std::string here = var_text(s, "ROTADOANO");
   const bool whole = r.form != RegisterForm::Labels && r.several && r.coverage != Coverage::Marked;
   int printed = 0;
   bool stopped = false;
+  // Labels run on over the folders; each folder's list has its own header
+  // and count.
+  std::unique_ptr<RegisterPrinter> labels;
   for (BatchFolder& f : set.folders) {
     if (stopped) break;
     if (set.whom == 4 && !mudadir(s, f.path)) continue;
@@ -205,25 +207,36 @@ bool print_register(Session& s, BatchSet& set) {
       (void)a->set_order(order);
     }
     std::erase_if(entries, [&r](const RegisterEntry& e) { return !register_includes(e, r); });
+    if (entries.empty()) continue;
     sort_register(entries, r.order);
-    RegisterSettings here_settings = r;
-    here_settings.folder = set.whom == 4 ? f.path : here;
+    // The output opens with the first contributor to print.
     PrintJob& out = print_job(s);
-    if (!out.open()) break;
-    RegisterPrinter printer(*out.out, here_settings);
+    if (!out.open() && !prep_imp(s)) {
+      stopped = true;
+      break;
+    }
+    RegisterSettings folder_settings = r;
+    folder_settings.folder = set.whom == 4 ? f.path : here;
+    std::unique_ptr<RegisterPrinter> list;
+    RegisterPrinter* printer = nullptr;
+    if (r.form == RegisterForm::Labels) {
+      if (!labels) labels = std::make_unique<RegisterPrinter>(*out.out, folder_settings);
+      printer = labels.get();
+    } else {
+      list = std::make_unique<RegisterPrinter>(*out.out, folder_settings);
+      printer = list.get();
+    }
+    const int before = printer->printed();
     for (const RegisterEntry& e : entries) {
-      if (Status st = printer.print(e); !st.ok()) {
-        stopped = true;
-        break;
-      }
-      if (pareimp(s)) {
+      if (!printer->print(e).ok() || pareimp(s)) {
         stopped = true;
         break;
       }
     }
-    (void)printer.finish(whole);
-    printed += printer.printed();
+    if (list && !stopped) (void)list->finish(whole);
+    printed += printer->printed() - before;
   }
+  if (labels && !stopped) (void)labels->finish(false);
   if (set.whom == 4) (void)mudadir(s, here);
   if (printed == 0 && !stopped) mens(s, 11, S("Não houve contribuinte nas condições escolhidas"_cp));
   return !stopped;

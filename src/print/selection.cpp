@@ -89,7 +89,7 @@ int choose_in_window(Session& s, const ChoiceList& c, int current, int top, int 
   std::vector<Value> helps;
   for (const auto& h : c.helps) helps.emplace_back(h);
   s.vars().declare_list("MENSMENU", std::move(helps));
-  const int chosen = esc_item(s, 7, n, 2, 1, true, true);
+  const int chosen = esc_item(s, 7, n, 2, 1, true, true, c.hot);
   s.vars().declare_list("MENSMENU", {});
   mens(s, MensArgs{});
   return chosen;
@@ -102,6 +102,7 @@ ChoiceList print_choices(Session& s, int item) {
     case 1:
       c.captions = list_texts(s, "ALISTIMP");
       c.helps = what_helps();
+      c.hot = "IDax GRPALSCrdU";
       break;
     case 2:
       if (what <= 4) {
@@ -188,7 +189,7 @@ std::optional<MonthRange> escolhe_mes(Session& s) {
   ChoiceList c;
   c.captions = {" Todos os meses ", S(" Somente o Mês  "_cp), " Faixa de meses "};
   c.helps = {"", "", ""};
-  const int how = choose_in_window(s, c, 1, 8, 30);
+  const int how = choose_in_window(s, c, 1, 8, 30, " Imprimir ");
   if (how == 0) return std::nullopt;
   MonthRange r;
   if (how == 2) {

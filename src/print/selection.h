@@ -19,6 +19,7 @@ class Session;
 // current "what" allows.
 struct ChoiceList {
   std::vector<std::string> captions, helps;
+  std::string hot;  // the hot letter of each caption (a blank: none)
 };
 ChoiceList print_choices(Session& s, int item);
 // A framed window in slot `slot` over the rectangle, its inside blank.

@@ -1110,6 +1110,7 @@ MenuOutcome declara(Session& s) {
     mens(s, 15, not_available_text());
     return MenuOutcome::Done;
   }
+  if (item == 51 && print_parts->print_ready && !print_parts->print_ready(s)) return MenuOutcome::Done;
   if (item == 51 && number(s, "QUECON") != 1) {  // the print selection over the contributors
     print_parts->print_selection(s);
     return MenuOutcome::Done;

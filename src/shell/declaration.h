@@ -38,6 +38,9 @@ struct DeclarationParts {
   // F11 at the prompt: the pending items of the contributor in hand; item
   // 51: the print selection over the contributors.
   std::function<void(Session&)> pending, print_selection;
+  // Item 51 first: whether the printout chosen is in this version (false,
+  // told, when not: no contributor is asked for).
+  std::function<bool(Session&)> print_ready;
   // Item 44: the direct donation's window (the computation's); returns the
   // key that left it.
   std::function<int(Session&)> donation;

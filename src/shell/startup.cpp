@@ -9,6 +9,8 @@
 #include "platform/os/paths.h"
 #include "platform/core/session.h"
 #include "platform/core/text.h"
+#include "platform/printing/print_job.h"
+#include "store/field_values.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/windows.h"
 #include "store/folders.h"
@@ -261,6 +263,15 @@ bool load_printer_setup(Session& s) {
   if (Area* a = ok ? area(s, table::PrinterSetup) : nullptr) {
     for (auto f : {"NROIMPR", "NROLPT", "NROCOM"}) copy_field(s, *a, f, f, false);
     for (auto f : {"LOCIMPR", "SAIDAPR", "NOMEIMP", "NOMEREDE"}) copy_field(s, *a, f, f, true);
+    // CRIA_SEQ: the model's sequences as the bytes printouts send.
+    PrintJob& job = s.part<PrintJob>();
+    job.strings = model_strings(text_field(*a, "SEQ0"), text_field(*a, "SEQ1"), text_field(*a, "SEQ2"),
+                                text_field(*a, "SEQ3"));
+    job.strings_read = true;
+    const std::string* strings[5] = {&job.strings.normal, &job.strings.condensed, &job.strings.advance,
+                                     &job.strings.expanded_on, &job.strings.expanded_off};
+    for (int i = 0; i < 5; ++i) set(s, "STRING" + std::to_string(i), Value(*strings[i]));
+    set(s, "TEM_LASER", Value(job.strings.laser ? 1 : 0));
   }
   (void)s.part<WorkAreas>().close(table::PrinterSetup);
   return ok;

@@ -3,6 +3,7 @@
 // a failed write, the month-range questions.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -33,12 +34,14 @@ struct Printing : ::testing::Test, test::ProgramRun {
     cpfs = test::write_demo_office(dir.path(), 4);
     EXPECT_EQ(start_up(s(), ""), std::nullopt) << log_text();
     print::install_printing(s());
-    // No preview, no queue question: the PDF is left in the work folder.
+    // No preview; the printer chosen at the end of a "NAO DOS" run.
     vars().set("MOSTEL", Value("N"));
-    vars().set("MOSIMP", Value("N"));
+    vars().set("MOSIMP", Value("S"));
     vars().set("MOSCPF", Value("N"));
-    vars().set("NOMEREDE", Value("KX_NO_SUCH_QUEUE_ENV"));
   }
+  // The end of a "NAO DOS" run: "Somente o PDF" (the last choice, after the
+  // system's queues if any), and the box naming the PDF.
+  void pdf_only() { keys().key(key::End).key(key::Enter).key(key::Enter); }
   void choose(int what, int paper, int whom) {
     vars().set("QUEIMP", Value(what));
     vars().set("QUEMOD", Value(paper));
@@ -126,8 +129,8 @@ TEST_F(Printing, TheNaoDosFileOfOneContributorIsCopiedUnderItsCpf) {
   vars().set("MOSCPF", Value("S"));
   choose(12, 2, 1);
   vars().set("CPF", Value(cpfs[1]));
-  keys().key('2');                     // the complete entry
-  keys().pause().key(key::Enter);      // the entry printed; the box naming the PDF
+  keys().key('2').pause();  // the complete entry; printed
+  pdf_only();
   run();
   EXPECT_TRUE(told("O arquivo PDF ficou em " + dir.file("NAO-DOS.PDF"))) << log_text();
   EXPECT_NE(work("NAO-DOS.TXT").find(std::string(CONTAPONTO(cpfs[1]))), std::string::npos);
@@ -137,7 +140,7 @@ TEST_F(Printing, TheNaoDosFileOfOneContributorIsCopiedUnderItsCpf) {
   std::filesystem::remove(dir.file(cpfs[1] + ".TXT"));
   choose(12, 2, 3);
   register_answers(4);
-  keys().key(key::Enter);
+  pdf_only();
   run();
   EXPECT_FALSE(std::filesystem::exists(dir.file(cpfs[1] + ".TXT")));
 }
@@ -169,7 +172,7 @@ TEST_F(Printing, EscAndSimAfterThePageStopTheBatchAndTheFileIsStillFinished) {
     };
   choose(1, 1, 3);
   keys().pause().key(key::Esc).key('S');  // on through page 1, Esc after page 2, "Sim"
-  keys().key(key::Enter);                 // the box naming the PDF
+  pdf_only();
   run();
   const std::string out = work("NAO-DOS.TXT");
   EXPECT_NE(out.find("PAGINA 1"), std::string::npos) << out;
@@ -192,6 +195,41 @@ TEST_F(Printing, AWriteThatFailsIsToldAndNoPdfIsMade) {
       if (l.find(S("A impressão não foi completada"_cp)) != std::string::npos) told_failure = true;
   EXPECT_TRUE(told_failure) << log_text();
   EXPECT_FALSE(std::filesystem::exists(dir.file("RELATOR.PDF")));
+}
+
+// A network printer: the batch's output spooled in the work folder and
+// handed whole (its last form feed kept) to the queue, raw, by the print
+// system's command (a stub first on PATH records what it was given).
+TEST_F(Printing, ANetworkPrinterGetsTheSpoolRaw) {
+  const std::string bin = dir.file("bin");
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin + "/lp") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << dir.file("args") << "\"\n"
+                             << "for last; do :; done\ncp \"$last\" \"" << dir.file("got") << "\"\n";
+  std::filesystem::permissions(bin + "/lp", std::filesystem::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  ::setenv("PATH", (bin + ":" + path).c_str(), 1);
+  (void)cria_seq(s());
+  vars().set("NOMEIMP", Value("MATRICIAL ESCP"));
+  vars().set("LOCIMPR", Value("R"));
+  vars().set("NROLPT", Value(1));
+  vars().set("NOMEREDE", Value("Escritorio"));
+  Printouts& p = s().part<Printouts>();
+  p.pages[9] = [](Session& x) {
+    PrintJob& job = print_job(x);
+    Status st = job.out->at(1, 0, "NOTAS " + x.vars().c("CPF"));
+    return st.ok() ? job.out->eject() : st;
+  };
+  choose(9, 1, 3);
+  keys().key(key::Enter);                               // every status
+  for (std::size_t i = 0; i < cpfs.size(); ++i) keys().pause();
+  run();
+  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(bytes("args"), "-d\nEscritorio\n-o\nraw\n" + dir.file("IMPRE00.PRN") + "\n") << log_text();
+  const std::string got = bytes("got");
+  EXPECT_EQ(count(got, "NOTAS "), static_cast<int>(cpfs.size()));
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back(), '\f');
+  EXPECT_FALSE(std::filesystem::exists(dir.file("IMPRE00.PRN")));
 }
 
 TEST_F(Printing, MonthRangeQuestions) {

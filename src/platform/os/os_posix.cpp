@@ -65,8 +65,14 @@ class PosixFile final : public File {
     if (offset > kMaxOffset - data.size()) return Status(StatusCode::Invalid, "write", path_);
     std::size_t done = 0;
     while (done < data.size()) {
-      ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
-                           static_cast<off_t>(offset + done));
+      ssize_t n = sequential_ ? ::write(fd_, data.data() + done, data.size() - done)
+                              : ::pwrite(fd_, data.data() + done, data.size() - done,
+                                         static_cast<off_t>(offset + done));
+      if (n < 0 && errno == ESPIPE && !sequential_) {
+        // A port or a pipe has no positions: written in sequence.
+        sequential_ = true;
+        continue;
+      }
       if (n < 0) {
         if (errno == EINTR) continue;
         return fail("write", path_);
@@ -164,12 +170,13 @@ class PosixFile final : public File {
 
   int fd_;
   std::string path_;
+  bool sequential_ = false;
 };
 
 class PosixOs final : public Os {
  public:
   Result<std::unique_ptr<File>> open(const std::string& path, OpenMode mode) override {
-    int flags = O_CLOEXEC;
+    int flags = O_CLOEXEC | O_NOCTTY;
     switch (mode) {
       case OpenMode::Read: flags |= O_RDONLY; break;
       case OpenMode::ReadWrite: flags |= O_RDWR; break;

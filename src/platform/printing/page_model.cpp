@@ -63,9 +63,14 @@ class Interpreter {
  private:
   // The printer model's own sequences, longest first.  The line-spacing one
   // is then read as the bytes it is.
+  // Sequences with the same bytes (a laser model's normal pitch is also its
+  // expanded-off) do all they stand for.
   bool model_string() {
+    const std::string* matched = nullptr;
     for (const auto& [bytes, action] : strings_) {
-      if (!s_.substr(pos_).starts_with(bytes)) continue;
+      if (matched && bytes != *matched) continue;
+      if (!matched && !s_.substr(pos_).starts_with(bytes)) continue;
+      matched = &bytes;
       switch (action) {
         case Action::advance: return false;
         case Action::normal: m_.condensed = false; break;
@@ -73,10 +78,10 @@ class Interpreter {
         case Action::expanded_on: m_.expanded = true; break;
         case Action::expanded_off: m_.expanded = line_expanded_ = false; break;
       }
-      pos_ += bytes.size();
-      return true;
     }
-    return false;
+    if (!matched) return false;
+    pos_ += matched->size();
+    return true;
   }
 
   bool next(unsigned char& b) {

@@ -17,6 +17,9 @@ FilePrintSink::~FilePrintSink() = default;
 Result<std::unique_ptr<FilePrintSink>> FilePrintSink::create(Os& os, const std::string& path) {
   auto f = os.open(path, OpenMode::Create);
   if (!f.ok()) return f.status();
+  // Held while the sink lives: another terminal's output to the same file
+  // gets Busy instead of emptying it under this one.
+  if (Status st = (*f)->lock(0, 1, LockKind::Exclusive, LockWait::Try); !st.ok()) return st;
   if (Status st = (*f)->truncate(0); !st.ok()) return st;
   return std::unique_ptr<FilePrintSink>(new FilePrintSink(std::move(*f), path, true));
 }
@@ -58,6 +61,7 @@ Status PrintOutput::send(std::string_view bytes) {
   if (!status_.ok()) return status_;
   if (bytes.empty()) return {};
   written_ = true;
+  sent_ += bytes.size();
   status_ = sink_->write(bytes);
   return status_;
 }

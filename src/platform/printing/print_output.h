@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,8 +46,9 @@ class MemoryPrintSink final : public PrintSink {
   std::string data_;
 };
 
-// A print file, created or emptied, or a device written as it is (a printer
-// port: opened, never created).  Writes are buffered; after a failed write
+// A print file, created or emptied (locked while the sink lives: Busy when
+// another output holds it), or a device written as it is (a printer port:
+// opened, never created).  Writes are buffered; after a failed write
 // every later one fails the same way (nothing is written past a gap).
 class FilePrintSink final : public PrintSink {
  public:
@@ -82,8 +84,9 @@ class PrintOutput {
 
   int row() const { return row_; }
   int col() const { return col_; }
-  // Whether anything was sent since the output opened.
+  // Whether anything was sent since the output opened, and how many bytes.
   bool written() const { return written_; }
+  std::uint64_t sent() const { return sent_; }
   // The first failure (Ok while every write succeeded).
   const Status& status() const { return status_; }
   // Hands everything over; the first failure of the output or of the finish.
@@ -95,6 +98,7 @@ class PrintOutput {
   std::unique_ptr<PrintSink> sink_;
   int row_ = 0, col_ = 0;
   bool written_ = false;
+  std::uint64_t sent_ = 0;
   Status status_;
 };
 

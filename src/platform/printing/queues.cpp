@@ -54,10 +54,11 @@ std::vector<std::string> lines_of(const std::string& text) {
 std::string default_queue(Os& os, const std::string& scratch) {
   const Ran r = run_capture(os, "lpstat", {"-d"}, scratch);
   if (!r.started || !r.exit.success()) return {};
-  // "system default destination: NAME"
+  // "system default destination: NAME" (in the system's language); without
+  // a default the line has no name after a colon.
   for (const std::string& line : lines_of(r.output)) {
     const std::size_t colon = line.rfind(": ");
-    if (colon != std::string::npos && line.find("default") != std::string::npos) return trim(line.substr(colon + 2));
+    if (colon != std::string::npos) return trim(line.substr(colon + 2));
   }
   return {};
 }

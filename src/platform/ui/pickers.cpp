@@ -129,7 +129,7 @@ int esc_opcao(Session& s, int slot, int count, int col, int width, int row_offse
   return result;
 }
 
-int esc_item(Session& s, int slot, int count, int col, int row_offset, bool close, bool help) {
+int esc_item(Session& s, int slot, int count, int col, int row_offset, bool close, bool help, std::string_view hot) {
   Windows& win = s.part<Windows>();
   const WindowSlot* w = win.slot(slot);
   Console& con = console_of(s);
@@ -174,6 +174,13 @@ int esc_item(Session& s, int slot, int count, int col, int row_offset, bool clos
         }
         break;
       default:
+        if (key::is_printable(ev.key) && ev.key != ' ')
+          for (std::size_t i = 0; i < hot.size() && static_cast<int>(i) < count; ++i)
+            if (static_cast<unsigned char>(hot[i]) == ev.key) {
+              item = static_cast<int>(i) + 1;
+              result = item;
+              break;
+            }
         break;
     }
   }

@@ -5,6 +5,8 @@
 // `col` is the 0-based window column where the highlight or mark goes.
 #pragma once
 
+#include <string_view>
+
 namespace kx {
 
 class Session;
@@ -24,7 +26,10 @@ int esc_opcao(Session& s, int slot, int count, int col, int width, int row_offse
 // ESC_ITEM: the mark list.  The same keys without hot letters; the current
 // item (starting at ULTESC) is marked "*" at `col` of its row and unmarked
 // with a blank.  With `help` the bottom row shows MENSMENU[item] centred.
-// Returns the item or 0 on Esc; ULTESC keeps the last item.
-int esc_item(Session& s, int slot, int count, int col, int row_offset, bool close = false, bool help = false);
+// `hot` holds the hot letter of each item in order (case counts; a blank:
+// none): typing one chooses its item at once.  Returns the item or 0 on
+// Esc; ULTESC keeps the last item.
+int esc_item(Session& s, int slot, int count, int col, int row_offset, bool close = false, bool help = false,
+             std::string_view hot = {});
 
 }  // namespace kx

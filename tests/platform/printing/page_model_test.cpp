@@ -154,6 +154,16 @@ TEST(PageModel, OverprintKeepsBothGlyphs) {
   }
 }
 
+// A laser model's normal pitch has the bytes of its expanded-off: both hold.
+TEST(PageModel, ASequenceThatIsTwoOfTheModelsDoesBoth) {
+  const PrinterStrings laser{"\033(s10H", "\033(s16.67H", "\033&l6D", "\033(s5H", "\033(s10H", true};
+  const Page page = interpret("\033(s5HAB\033(s10HCD", laser).pages.at(0);
+  ASSERT_EQ(page.glyphs.size(), 4u);
+  EXPECT_TRUE(page.glyphs[0].expanded);
+  EXPECT_FALSE(page.glyphs[2].expanded);
+  EXPECT_EQ(page.glyphs[2].pitch, Pitch::normal);
+}
+
 TEST(PageModel, PageLengthInPoints) {
   EXPECT_DOUBLE_EQ(interpret("A", kDotMatrix).pages[0].length, 792);
   EXPECT_DOUBLE_EQ(interpret("\033C\000\014A"s, kDotMatrix).pages[0].length, 864);

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -218,6 +222,41 @@ TEST(FilePrintSink, DeviceThatIsAPlainFile) {
   ASSERT_TRUE(out.at(1, 2, "NEW").ok());
   ASSERT_TRUE(out.finish().ok());
   EXPECT_EQ(dir.get("LPT1"), "\r\n  NEW");
+}
+
+// Two outputs to one print file (two terminals on a shared work folder):
+// the second is refused while the first is open, and empties nothing.
+TEST(FilePrintSink, AFileBeingPrintedIsNotTakenByAnother) {
+  TempDir dir;
+  auto first = FilePrintSink::create(posix_os(), dir.file("NAO-DOS.TXT"));
+  ASSERT_TRUE(first.ok()) << first.status();
+  ASSERT_TRUE((*first)->write("PRIMEIRO").ok());
+  ASSERT_TRUE((*first)->finish().ok());
+  auto second = FilePrintSink::create(posix_os(), dir.file("NAO-DOS.TXT"));
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ(second.status().code(), StatusCode::Busy);
+  EXPECT_EQ(dir.get("NAO-DOS.TXT"), "PRIMEIRO");
+  first->reset();
+  EXPECT_TRUE(FilePrintSink::create(posix_os(), dir.file("NAO-DOS.TXT")).ok());
+}
+
+// A port with no positions (a serial line, a pipe) is written in sequence.
+TEST(FilePrintSink, APortWithoutPositions) {
+  TempDir dir;
+  const std::string fifo = dir.file("COM1");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto sink = FilePrintSink::device(posix_os(), fifo);
+  ASSERT_TRUE(sink.ok()) << sink.status();
+  PrintOutput out(std::move(*sink));
+  ASSERT_TRUE(out.at(0, 2, "AB").ok());
+  ASSERT_TRUE(out.at(1, 0, "C").ok());
+  ASSERT_TRUE(out.finish().ok()) << out.status();
+  char buf[64];
+  const ssize_t n = ::read(reader, buf, sizeof buf);
+  ::close(reader);
+  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), "  AB\r\nC");
 }
 
 // The k-th write of the file fails: the failure is told (while printing, or
