@@ -284,4 +284,15 @@ const ListDecl* list_decl(int number, int item) {
   return any;
 }
 
+ListDecl contributor_marking_list(int number, std::vector<ListColumn> columns) {
+  ListDecl x{number, 0, table::Contributors, 0, 0, 0, 3, 2, 21, 77, 9, 2, std::move(columns)};
+  x.order_keys = 3;
+  x.mark_field = "IMPRE";
+  x.no_delete = true;
+  x.no_empty_row = true;
+  x.own_frame = true;
+  x.help = 10;
+  return x;
+}
+
 }  // namespace kx

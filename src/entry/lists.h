@@ -86,6 +86,12 @@ struct ListHooks {
   std::function<void(Session&)> redraw;
 };
 
+// A marking list over the contributor master (table 9) in rows 3-21: the
+// columns given, "S" typed into IMPRE (Alt+= and Alt+- for all), F1-F3 the
+// table's orders, no row deleted or added, a window of its own, the
+// marking help line.
+ListDecl contributor_marking_list(int number, std::vector<ListColumn> columns);
+
 // The list declared for a number and session item (nullptr when none).
 const ListDecl* list_decl(int number, int item = 0);
 const std::vector<ListDecl>& list_catalogue();

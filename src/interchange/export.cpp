@@ -426,19 +426,9 @@ MenuOutcome authority_folder(Session& s) {
 
 // The contributors of the folder in hand to mark for sending (item 64).
 const ListDecl& marking_list() {
-  static const ListDecl d = [] {
-    ListDecl x{64, 0, table::Contributors, 0, 0, 0, 3, 2, 21, 77, 9, 2,
-               {{"CPF", "CPF", 14, "@R 999.999.999-99", "", ""},
-                {"Nome do Contribuinte", "NOMECONTR", 45, "@S45", "", ""},
-                {"Env", "IMPRE", 3, "@!", "", ""}}};
-    x.order_keys = 3;
-    x.mark_field = "IMPRE";
-    x.no_delete = true;
-    x.no_empty_row = true;
-    x.own_frame = true;
-    x.help = 10;
-    return x;
-  }();
+  static const ListDecl d = contributor_marking_list(64, {{"CPF", "CPF", 14, "@R 999.999.999-99", "", ""},
+                                                          {"Nome do Contribuinte", "NOMECONTR", 45, "@S45", "", ""},
+                                                          {"Env", "IMPRE", 3, "@!", "", ""}});
   return d;
 }
 

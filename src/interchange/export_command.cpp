@@ -54,23 +54,13 @@ int export_command(CommandIo& io, std::span<const std::string> args) {
   if (all == !cpfs.empty()) throw CommandError{"give the CPFs to send, or --all"};
   int status = 0;
   const int ran = run_batch(io, "export", [&](Session& s) {
-    const auto env = s.os().env("TERMINAL");
-    if (auto refused = start_up(s, env && !trim(*env).empty() ? trim(*env) : "00")) return *refused;
+    if (auto refused = start_batch(s, io, "export", folder)) return *refused;
     Vars& v = s.vars();
     if (!to.empty()) v.set("LOCIRPF", Value(BAR_DIR(to)));
     if (trim(v.c("LOCIRPF")).empty()) {
       io.err << "korvex export: no authority program folder (set it with the menu's item, or give --to)\n";
       status = 2;
       return 2;
-    }
-    if (!folder.empty()) {
-      v.set("ROTADOANO", Value(folder));
-      v.set("LOCARQ", Value(BAR_DIR(folder)));
-      if (!mudadir(s, BAR_DIR(folder))) {
-        io.err << "korvex export: folder " << cp850::to_utf8(folder) << " cannot be opened\n";
-        status = 1;
-        return 1;
-      }
     }
     Area* master = s.part<WorkAreas>().area(table::Contributors);
     if (!master && abertura(s, table::Contributors).ok()) master = s.part<WorkAreas>().area(table::Contributors);

@@ -39,33 +39,20 @@ std::string S(std::string_view cp) { return std::string(cp); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-Area* contributors(Session& s) {
-  WorkAreas& wa = s.part<WorkAreas>();
-  if (!wa.area(table::Contributors)) (void)abertura(s, table::Contributors);
-  return wa.area(table::Contributors);
-}
 
 // The marking lists of the print batch over the contributors: 53, and 54
 // for DARFs (with the quotas).
 const ListDecl& marking_list(bool darfs) {
   auto make = [](bool with_quotas) {
-    ListDecl x{with_quotas ? 54 : 53, 0, table::Contributors, 0, 0, 0, 3, 2, 21, 77, 9, 2, {}};
-    x.columns = {{" CPF ", "CPF", 14, "@R 999.999.999-99", "", ""},
-                 {" Nome do Contribuinte ", "NOMECONTR", with_quotas ? 40 : 45, "@S40", "", ""},
-                 {"Status", "ESTATUS", 6, "99", "", ""},
-                 {"Imp.", "IMPRE", 4, "@!", "", ""}};
-    if (with_quotas) {
-      x.columns.insert(x.columns.begin() + 3, ListColumn{"Quotas", "QTD_QUOTA", 6, "9", "", ""});
-      x.mark_above_one = {"QTD_QUOTA"};
-    }
-    for (ListColumn& c : x.columns)
+    std::vector<ListColumn> columns = {{" CPF ", "CPF", 14, "@R 999.999.999-99", "", ""},
+                                       {" Nome do Contribuinte ", "NOMECONTR", with_quotas ? 40 : 45, "@S40", "", ""},
+                                       {"Status", "ESTATUS", 6, "99", "", ""},
+                                       {"Imp.", "IMPRE", 4, "@!", "", ""}};
+    if (with_quotas) columns.insert(columns.begin() + 3, ListColumn{"Quotas", "QTD_QUOTA", 6, "9", "", ""});
+    for (ListColumn& c : columns)
       if (c.field != "IMPRE") c.locked = true;
-    x.order_keys = 3;
-    x.mark_field = "IMPRE";
-    x.no_delete = true;
-    x.no_empty_row = true;
-    x.own_frame = true;
-    x.help = 10;
+    ListDecl x = contributor_marking_list(with_quotas ? 54 : 53, std::move(columns));
+    if (with_quotas) x.mark_above_one = {"QTD_QUOTA"};
     return x;
   };
   static const ListDecl plain = make(false), quotas = make(true);
@@ -321,7 +308,7 @@ void print_selection(Session& s) {
   PrintJob& job = print_job(s);
   job.cancelled = false;
   if (!job.strings_read) (void)cria_seq(s);
-  Area* master = contributors(s);
+  Area* master = contributor_table(s);
   if (!master) return;
   // The batch's contributors, fixed when it starts.
   BatchSet set;
@@ -341,7 +328,7 @@ void print_selection(Session& s) {
         if (!group) return;
         set.group = *group;
       }
-      master = contributors(s);
+      master = contributor_table(s);
       if (!master) return;
       set.folders.push_back({here, cpfs_of(*master, true)});
       break;
@@ -370,7 +357,7 @@ void print_selection(Session& s) {
         if (!mudadir(s, f.path)) continue;
         s.vars().set("ROTADOANO", Value(f.path));
         s.vars().set("LOCARQ", Value(BAR_DIR(f.path)));
-        if (Area* m = contributors(s)) f.cpfs = cpfs_of(*m, false);
+        if (Area* m = contributor_table(s)) f.cpfs = cpfs_of(*m, false);
       }
       for (const std::string& cpf : f.cpfs) {
         if (job.cancelled) break;

@@ -15,6 +15,7 @@
 #include "print/register_run.h"
 #include "print/render.h"
 #include "shell/batch_run.h"
+#include "shell/declaration.h"
 #include "shell/program.h"
 #include "store/folders.h"
 #include "store/opening.h"
@@ -127,21 +128,11 @@ int print_command(CommandIo& io, std::span<const std::string> args) {
   if (!plain.empty()) throw CommandError{"register takes no file"};
   int status = 0;
   const int ran = run_batch(io, "print", [&](Session& s) {
-    const auto env = s.os().env("TERMINAL");
-    if (auto refused = start_up(s, env && !trim(*env).empty() ? trim(*env) : "00")) return *refused;
-    if (!folder.empty()) {
-      s.vars().set("ROTADOANO", Value(folder));
-      s.vars().set("LOCARQ", Value(BAR_DIR(folder)));
-      if (!mudadir(s, BAR_DIR(folder))) {
-        io.err << "korvex print: folder " << cp850::to_utf8(folder) << " cannot be opened\n";
-        status = 2;
-        return 2;
-      }
-    }
+    if (auto refused = start_batch(s, io, "print", folder)) return *refused;
     Area* master = s.part<WorkAreas>().area(table::Contributors);
     if (!master && abertura(s, table::Contributors).ok()) master = s.part<WorkAreas>().area(table::Contributors);
     if (!master) return 1;
-    const auto statuses = status_descriptions(s);
+    const auto statuses = status_texts(s);
     std::vector<RegisterEntry> entries;
     (void)master->set_order(1);
     for (Status st = master->go_top(); st.ok() && !master->eof(); st = master->skip())

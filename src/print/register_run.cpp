@@ -11,6 +11,7 @@
 #include "print/printer.h"
 #include "print/register.h"
 #include "print/selection.h"
+#include "shell/declaration.h"
 #include "shell/prompts.h"
 #include "store/field_values.h"
 #include "store/folders.h"
@@ -26,25 +27,9 @@ using namespace kx::literals;
 
 std::string S(std::string_view cp) { return std::string(cp); }
 
-Area* contributors(Session& s) {
-  WorkAreas& wa = s.part<WorkAreas>();
-  if (!wa.area(table::Contributors)) (void)abertura(s, table::Contributors);
-  return wa.area(table::Contributors);
-}
 
 }  // namespace
 
-std::map<int, std::string> status_descriptions(Session& s) {
-  std::map<int, std::string> out;
-  WorkAreas& wa = s.part<WorkAreas>();
-  const bool was_open = wa.area(table::Statuses) != nullptr;
-  if (!was_open && !abertura(s, table::Statuses).ok()) return out;
-  if (Area* a = wa.area(table::Statuses))
-    for (Status st = a->go_top(); st.ok() && !a->eof(); st = a->skip())
-      out[static_cast<int>(number_field(*a, "COD").to_int64())] = text_field(*a, "DESCRICAO");
-  if (!was_open) (void)wa.close(table::Statuses);
-  return out;
-}
 
 RegisterEntry register_entry(Area& a, const std::map<int, std::string>& statuses) {
   RegisterEntry e;
@@ -182,7 +167,7 @@ bool print_register(Session& s, BatchSet& set) {
   r.normal = job.strings.normal;
   r.condensed_pitch = job.strings.condensed;
   if (!ask_settings(s, r, paper)) return false;
-  const std::map<int, std::string> statuses = status_descriptions(s);
+  const std::map<int, std::string> statuses = status_texts(s);
   const std::string here = var_text(s, "ROTADOANO");
   const bool whole = r.form != RegisterForm::Labels && r.several && r.coverage != Coverage::Marked;
   int printed = 0;
@@ -193,7 +178,7 @@ bool print_register(Session& s, BatchSet& set) {
   for (BatchFolder& f : set.folders) {
     if (stopped) break;
     if (set.whom == 4 && !mudadir(s, f.path)) continue;
-    Area* a = contributors(s);
+    Area* a = contributor_table(s);
     if (!a) continue;
     std::vector<RegisterEntry> entries;
     if (set.whom == 4) {

@@ -13,8 +13,6 @@ namespace kx {
 class Area;
 class Session;
 
-// The status descriptions (table 66) by code.
-std::map<int, std::string> status_descriptions(Session& s);
 // The register's view of the contributor row `a` stands on.
 RegisterEntry register_entry(Area& a, const std::map<int, std::string>& statuses);
 

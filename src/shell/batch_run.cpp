@@ -6,10 +6,14 @@
 
 #include "platform/core/cp850.h"
 #include "platform/os/os.h"
+#include "platform/os/paths.h"
 #include "platform/os/system_clock.h"
+#include "platform/core/text.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "shell/program.h"
 #include "shell/session_vars.h"
+#include "store/folders.h"
 #include "store/notices.h"
 #include "store/xbase/work_areas.h"
 
@@ -71,6 +75,19 @@ int run_batch(CommandIo& io, std::string_view name, const std::function<int(Sess
   con.detach();
   if (session.has_part<WorkAreas>()) (void)session.part<WorkAreas>().close_all();
   return failure.empty() ? status : command_failed(io, name, failure);
+}
+
+std::optional<int> start_batch(Session& s, CommandIo& io, std::string_view name, const std::string& folder) {
+  const auto env = s.os().env("TERMINAL");
+  if (auto refused = start_up(s, env && !trim(*env).empty() ? trim(*env) : "00")) return *refused;
+  if (folder.empty()) return std::nullopt;
+  s.vars().set("ROTADOANO", Value(folder));
+  s.vars().set("LOCARQ", Value(BAR_DIR(folder)));
+  if (!mudadir(s, BAR_DIR(folder))) {
+    io.err << "korvex " << name << ": folder " << cp850::to_utf8(folder) << " cannot be opened\n";
+    return 1;
+  }
+  return std::nullopt;
 }
 
 int run_batch(CommandIo& io, std::string_view name, const std::function<int(Session&)>& body,

@@ -7,6 +7,8 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/core/session.h"
@@ -31,5 +33,11 @@ int run_batch(CommandIo& io, std::string_view name, const std::function<int(Sess
 // The same on the system's OS layer and clock.
 int run_batch(CommandIo& io, std::string_view name, const std::function<int(Session&)>& body,
               BatchOptions options = {});
+
+// The program started for a batch command as terminal TERMINAL (else "00"),
+// on the folder of declarations `folder` when one is given (else the
+// terminal's current one).  Nothing when ready; else the exit status, the
+// reason written on err.
+std::optional<int> start_batch(Session& s, CommandIo& io, std::string_view name, const std::string& folder);
 
 }  // namespace kx

@@ -195,18 +195,6 @@ bool busca_outro(Session& s, const std::string& cpf) {
 
 enum class Chosen { None, Esc, Existing, New, Recover };
 
-// The texts of the status codes (table 66).
-std::map<int, std::string> status_texts(Session& s) {
-  std::map<int, std::string> out;
-  WorkAreas& wa = s.part<WorkAreas>();
-  const bool was_open = wa.area(table::Statuses) != nullptr;
-  if (!was_open && !abertura(s, table::Statuses).ok()) return out;
-  if (Area* a = wa.area(table::Statuses))
-    for (Status st = a->go_top(); st.ok() && !a->eof(); st = a->skip())
-      out[static_cast<int>(a->get("COD")->number().to_int64())] = field_text(*a, "DESCRICAO");
-  if (!was_open) (void)wa.close(table::Statuses);
-  return out;
-}
 
 // F8's filter: only contributors with rural activity.
 bool rural_only(Session& s) { return s.vars().has("FILTRO_TLM") && s.vars().get("FILTRO_TLM").logical(); }
@@ -752,6 +740,18 @@ void sal_dec(Session& s, std::int64_t began) {
 
 }  // namespace
 
+std::map<int, std::string> status_texts(Session& s) {
+  std::map<int, std::string> out;
+  WorkAreas& wa = s.part<WorkAreas>();
+  const bool was_open = wa.area(table::Statuses) != nullptr;
+  if (!was_open && !abertura(s, table::Statuses).ok()) return out;
+  if (Area* a = wa.area(table::Statuses))
+    for (Status st = a->go_top(); st.ok() && !a->eof(); st = a->skip())
+      out[static_cast<int>(a->get("COD")->number().to_int64())] = field_text(*a, "DESCRICAO");
+  if (!was_open) (void)wa.close(table::Statuses);
+  return out;
+}
+
 bool has_dependents(Session& s) {
   Area* a = areas(s).area(table::work_copy(table::Dependents));
   if (!a) return false;
@@ -1075,6 +1075,8 @@ void end_declarations(Session& s) {
 }
 
 void status_line(Session& s, int row, std::string_view text) { window_line(s, row, text); }
+
+Area* contributor_table(Session& s) { return master(s); }
 
 bool load_contributor(Session& s, const std::string& cpf) {
   Area* a = master(s);

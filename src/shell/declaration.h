@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 
 namespace kx {
 
+class Area;
 class Session;
 
 struct DeclarationParts {
@@ -72,6 +74,9 @@ void time_spent(Session& s);
 // (the contributor window closed, the copies closed, the variables released).
 void begin_declarations(Session& s);
 void end_declarations(Session& s);
+// The contributor master (table 9) of the folder in hand, opened when it is
+// not; null when it cannot be.
+Area* contributor_table(Session& s);
 // Contributor `cpf` of the folder in hand loaded into the work copies as
 // the session loads it (no screen shown); false when it is not in the
 // folder or could not be loaded (the user was told).  And the copies closed.
@@ -85,6 +90,9 @@ bool send_contributor(Session& s, const std::string& cpf);
 // A line of the contributor window while it is open (the status of the work
 // on the contributor in hand: CPF on row 2, name 3, folder 4, progress 5).
 void status_line(Session& s, int row, std::string_view text);
+
+// The descriptions of the status codes (table 66) by code.
+std::map<int, std::string> status_texts(Session& s);
 
 // Whether the contributor has dependents (persons coded below 98).
 bool has_dependents(Session& s);
