@@ -16,6 +16,7 @@
 #include "platform/term/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_hotkeys.h"
+#include "platform/ui/windows.h"
 #include "print/printer.h"
 #include "print/questions.h"
 #include "print/register_run.h"
@@ -193,21 +194,38 @@ std::vector<std::string> listed_folders(Session& s) {
 bool print_pages(Session& s, const PageRange& range, bool eject) {
   PrintJob& job = print_job(s);
   if (!job.open() && !prep_imp(s)) return false;
+  auto failed = [&](const Status& st) {
+    mens(s, 11, S("A impressão não foi completada: "_cp) + st.message());
+    return false;
+  };
   const std::uint64_t before = job.out->sent();
   Printouts& printouts = s.part<Printouts>();
   const int copies = std::clamp(var_int(s, "NRO_VIAS"), 1, 9);
   for (int page : page_sequence(range, copies)) {
     auto it = printouts.pages.find(page);
     if (it == printouts.pages.end()) continue;
-    if (Status st = it->second(s); !st.ok()) {
-      mens(s, 11, S("A impressão não foi completada: "_cp) + st.message());
-      job.cancelled = true;
-      return false;
-    }
+    if (Status st = it->second(s); !st.ok()) return failed(st);
+    if (pareimp(s)) return false;
+  }
+  // A whole declaration: the gains, notes and rural pages once, after the copies.
+  if (range.full && printouts.declaration_tail) {
+    if (Status st = printouts.declaration_tail(s); !st.ok()) return failed(st);
     if (pareimp(s)) return false;
   }
   if (eject && job.open() && job.out->sent() > before) (void)job.out->eject();
   return true;
+}
+
+// Whether the contributor's status (the master's) is within from..to.
+bool status_within(Session& s, const std::string& cpf, int from, int to) {
+  Area* m = contributor_table(s);
+  if (!m) return false;
+  const std::size_t order = m->order();
+  (void)m->set_order(1);
+  const bool found = m->seek(Value(cpf)).ok() && m->found();
+  const int status = found ? static_cast<int>(number_field(*m, "ESTATUS").to_int64()) : -1;
+  (void)m->set_order(order);
+  return found && status >= from && status <= to;
 }
 
 }  // namespace
@@ -290,7 +308,7 @@ bool printout_available(Session& s, int what, int pages) {
   if (!range) return false;
   for (int page = range->first; page <= range->last; ++page)
     if (!p.pages.count(page)) return false;
-  return true;
+  return !range->full || static_cast<bool>(p.declaration_tail);
 }
 
 bool print_ready(Session& s) {
@@ -359,14 +377,22 @@ void print_selection(Session& s) {
         s.vars().set("LOCARQ", Value(BAR_DIR(f.path)));
         if (Area* m = contributor_table(s)) f.cpfs = cpfs_of(*m, false);
       }
+      const BatchAnswers& answers = s.part<BatchAnswers>();
       for (const std::string& cpf : f.cpfs) {
         if (job.cancelled) break;
-        if (whom != 1 && !load_contributor(s, cpf)) continue;
+        // The notes: only the contributors inside the status range asked.
+        if (what == 9 && whom != 1 && !status_within(s, cpf, answers.status_from, answers.status_to)) continue;
+        if (whom != 1 && !load_contributor(s, cpf)) {
+          // Esc in the wait for another terminal abandons the batch.
+          if (console_of(s).last_key() == key::Esc) job.cancelled = true;
+          continue;
+        }
         bool go_on = true;
         if (what == 5) go_on = s.part<Printouts>().darf(s);
         else if (range) go_on = print_pages(s, *range, eject);
         if (whom != 1) close_contributor(s);
-        if (!go_on) break;
+        // The output not opened, a write failed, the DARF dialog left: the batch ends.
+        if (!go_on) job.cancelled = true;
       }
     }
     if (whom == 4) {

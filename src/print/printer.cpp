@@ -9,6 +9,8 @@
 #include "platform/os/files.h"
 #include "platform/os/os.h"
 #include "platform/os/paths.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "platform/printing/queues.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/pickers.h"
@@ -219,8 +221,14 @@ bool prep_imp(Session& s) {
 
 bool pareimp(Session& s) {
   PrintJob& job = print_job(s);
-  if (store_notices(s).escape_within(std::chrono::milliseconds(0)) &&
-      avisosn(s, S("Abandona a impressão ???"_cp), 2).text() == "S") {
+  // The keys typed meanwhile are read until none is left or one is Esc.
+  bool esc = false;
+  for (auto k = console_of(s).wait_key(std::chrono::milliseconds(0)); k; k = console_of(s).wait_key(std::chrono::milliseconds(0)))
+    if (*k == key::Esc) {
+      esc = true;
+      break;
+    }
+  if (esc && avisosn(s, S("Abandona a impressão ???"_cp), 2).text() == "S") {
     job.cancelled = true;
     set_var(s, "CAN_IMP", Value(true));
   }
@@ -268,7 +276,7 @@ std::optional<std::string> choose_queue(Session& s) {
       win.write_at(6, i + 1, 1, " " + options[static_cast<std::size_t>(options.size() > 15 && i == 14 ? options.size() - 1 : static_cast<std::size_t>(i))].substr(0, 37));
     if (s.vars().has("OPCOES")) s.vars().set("OPCOES", "");
     s.vars().set("POSVER", Value(1));
-    const int chosen = esc_opcao(s, 6, shown, 1, 38, 0, true);
+    const int chosen = esc_opcao(s, 6, shown, 1, 38, 1, true);
     if (chosen <= 0) return std::nullopt;
     if (chosen == shown) return std::string();
     return options[static_cast<std::size_t>(chosen - 1)];

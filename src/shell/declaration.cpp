@@ -1135,8 +1135,8 @@ MenuOutcome declara(Session& s) {
     if (chosen == Chosen::Esc || chosen == Chosen::None) break;
     v.set("ULT_CPF", Value(text(s, "CPF")));
     if (item == 51) {
-      // One contributor printed: loaded, the batch, the copies closed.
-      if (inic_var(s, Chosen::Existing)) {
+      // One contributor printed: loaded (or recovered), the batch, the copies closed.
+      if (inic_var(s, chosen == Chosen::Recover ? Chosen::Recover : Chosen::Existing)) {
         print_parts->print_selection(s);
         close_work_copies(s);
       }

@@ -15,9 +15,12 @@
 #include "print/install.h"
 #include "print/printer.h"
 #include "print/selection.h"
+#include "shell/declaration.h"
+#include "shell/demo_folder.h"
 #include "shell/identifiers.h"
 #include "shell/program.h"
 #include "store/folders.h"
+#include "store/lock_waits.h"
 #include "store/tables.h"
 #include "store/xbase/work_areas.h"
 #include "support/program_fixture.h"
@@ -67,6 +70,22 @@ struct Printing : ::testing::Test, test::ProgramRun {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
   }
+  // A print system of stubs first on PATH: "lpstat -e" lists two queues,
+  // "lp" records its arguments (args) and the file it was handed (got).
+  std::string old_path;
+  void stub_print_system() {
+    const std::string bin = dir.file("bin");
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/lp") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << dir.file("args") << "\"\n"
+                               << "for last; do :; done\ncp \"$last\" \"" << dir.file("got") << "\"\n";
+    std::ofstream(bin + "/lpstat") << "#!/bin/sh\n[ \"$1\" = -e ] && printf 'Fila1\\nFila2\\n'\nexit 0\n";
+    for (const char* f : {"/lp", "/lpstat"}) std::filesystem::permissions(bin + f, std::filesystem::perms::owner_all);
+    old_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    ::setenv("PATH", (bin + ":" + old_path).c_str(), 1);
+  }
+  void TearDown() override {
+    if (!old_path.empty()) ::setenv("PATH", old_path.c_str(), 1);
+  }
   // Sends the output to a plain print file (no PDF question): RELATOR.TXT.
   void print_to_file() {
     (void)cria_seq(s());
@@ -107,22 +126,35 @@ TEST_F(Printing, AGroupThatIsNotThereIsAskedAgain) {
 }
 
 TEST_F(Printing, EveryListedFolderSkipsOneThatIsGoneAndComesBack) {
-  // A second folder listed, then removed from the disk.
+  // A second folder of other contributors, and a third listed, then removed.
+  DemoOptions o;
+  o.contributors = 2;
+  o.seed = 7;
+  const std::string other = dir.file("outra");
+  ASSERT_TRUE(write_demo_folder(posix_os(), other, o).ok());
   const std::string gone = dir.file("gone");
   std::filesystem::create_directories(gone);
+  ASSERT_TRUE(add_folder(s(), other));
   ASSERT_TRUE(add_folder(s(), gone));
   std::filesystem::remove_all(gone);
   const std::string here = vars().c("ROTADOANO");
   print_to_file();
   choose(12, 2, 4);
   register_answers(4);
+  for (int i = 0; i < 2; ++i) keys().pause();  // the other folder's two
   run();
   const std::string out = work("RELATOR.TXT");
-  EXPECT_NE(out.find("RELACAO TODAS PASTAS/RESUMIDO"), std::string::npos) << out;
-  EXPECT_EQ(count(out, "RELACAO TODAS PASTAS"), 1) << out;
+  EXPECT_EQ(count(out, "RELACAO TODAS PASTAS/RESUMIDO"), 2) << out;
+  EXPECT_NE(out.find("NA PASTA " + other), std::string::npos) << out;
+  EXPECT_EQ(out.find("NA PASTA " + gone), std::string::npos) << out;
+  for (const std::string& cpf : cpfs) EXPECT_NE(out.find(std::string(CONTAPONTO(cpf))), std::string::npos) << cpf;
+  EXPECT_EQ(count(out, "Total de contribuintes...."), 2) << out;
+  // Back in the working folder, its master in hand.
   EXPECT_EQ(vars().c("ROTADOANO"), here);
-  Area* master = s().part<WorkAreas>().area(table::Contributors);
+  Area* master = contributor_table(s());
   ASSERT_NE(master, nullptr);
+  ASSERT_TRUE(master->set_order(1).ok());
+  EXPECT_TRUE(master->seek(Value(cpfs[0])).ok() && master->found());
 }
 
 TEST_F(Printing, TheNaoDosFileOfOneContributorIsCopiedUnderItsCpf) {
@@ -170,6 +202,7 @@ TEST_F(Printing, EscAndSimAfterThePageStopTheBatchAndTheFileIsStillFinished) {
       Status st = job.out->at(job.out->row() + 1, 0, "PAGINA " + std::to_string(page) + " " + x.vars().c("CPF"));
       return st.ok() ? job.out->eject() : st;
     };
+  p.declaration_tail = [](Session& x) { return print_job(x).out->at(0, 0, "CAUDA"); };
   choose(1, 1, 3);
   keys().pause().key(key::Esc).key('S');  // on through page 1, Esc after page 2, "Sim"
   pdf_only();
@@ -178,8 +211,39 @@ TEST_F(Printing, EscAndSimAfterThePageStopTheBatchAndTheFileIsStillFinished) {
   EXPECT_NE(out.find("PAGINA 1"), std::string::npos) << out;
   EXPECT_NE(out.find("PAGINA 2"), std::string::npos) << out;
   EXPECT_EQ(out.find("PAGINA 3"), std::string::npos) << out;
+  EXPECT_EQ(out.find("CAUDA"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir.file("NAO-DOS.PDF")));
   EXPECT_TRUE(told(S("Abandona a impressão ???"_cp)));
+}
+
+// A whole declaration in two copies: pages 1-5 twice, then its closing part
+// (gains, notes, rural pages) once; nothing is printed while that part is
+// not in the version.
+TEST_F(Printing, AWholeDeclarationEndsOnceWithItsClosingPart) {
+  Printouts& p = s().part<Printouts>();
+  for (int page = 1; page <= 5; ++page)
+    p.pages[page] = [page](Session& x) {
+      PrintJob& job = print_job(x);
+      Status st = job.out->at(job.out->row() + 1, 0, "PAGINA " + std::to_string(page));
+      return st.ok() ? job.out->eject() : st;
+    };
+  std::ofstream(dir.file("UM.grp"), std::ios::binary) << "\"" << cpfs[0] << "\"\r\n";
+  choose(1, 1, 5);
+  keys().key(key::Enter);  // the box, before any question
+  run();
+  EXPECT_TRUE(told(not_available_text())) << log_text();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("NAO-DOS.TXT")));
+  p.declaration_tail = [](Session& x) { return print_job(x).out->at(1, 0, "CAUDA"); };
+  vars().set("NRO_VIAS", Value(2));
+  keys().key('N').text("UM").key(key::Enter);
+  for (int i = 0; i < 11; ++i) keys().pause();
+  pdf_only();
+  run();
+  const std::string out = work("NAO-DOS.TXT");
+  EXPECT_EQ(count(out, "PAGINA 1"), 2) << out;
+  EXPECT_EQ(count(out, "PAGINA 5"), 2) << out;
+  EXPECT_EQ(count(out, "CAUDA"), 1) << out;
+  EXPECT_GT(out.find("CAUDA"), out.rfind("PAGINA 5"));
 }
 
 TEST_F(Printing, AWriteThatFailsIsToldAndNoPdfIsMade) {
@@ -201,18 +265,20 @@ TEST_F(Printing, AWriteThatFailsIsToldAndNoPdfIsMade) {
 // handed whole (its last form feed kept) to the queue, raw, by the print
 // system's command (a stub first on PATH records what it was given).
 TEST_F(Printing, ANetworkPrinterGetsTheSpoolRaw) {
-  const std::string bin = dir.file("bin");
-  std::filesystem::create_directories(bin);
-  std::ofstream(bin + "/lp") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << dir.file("args") << "\"\n"
-                             << "for last; do :; done\ncp \"$last\" \"" << dir.file("got") << "\"\n";
-  std::filesystem::permissions(bin + "/lp", std::filesystem::perms::owner_all);
-  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-  ::setenv("PATH", (bin + ":" + path).c_str(), 1);
+  stub_print_system();
   (void)cria_seq(s());
   vars().set("NOMEIMP", Value("MATRICIAL ESCP"));
   vars().set("LOCIMPR", Value("R"));
   vars().set("NROLPT", Value(1));
   vars().set("NOMEREDE", Value("Escritorio"));
+  // One contributor of status 5; the notes of the status 5 to 5 only.
+  Area* m = contributor_table(s());
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(m->set_order(1).ok());
+  ASSERT_TRUE(m->seek(Value(cpfs[2])).ok() && m->found());
+  ASSERT_TRUE(rec_lock_in(s(), m, 5));
+  ASSERT_TRUE(m->replace({{"ESTATUS", Value(5)}}).ok());
+  ASSERT_TRUE(m->unlock().ok());
   Printouts& p = s().part<Printouts>();
   p.pages[9] = [](Session& x) {
     PrintJob& job = print_job(x);
@@ -220,16 +286,25 @@ TEST_F(Printing, ANetworkPrinterGetsTheSpoolRaw) {
     return st.ok() ? job.out->eject() : st;
   };
   choose(9, 1, 3);
-  keys().key(key::Enter);                               // every status
-  for (std::size_t i = 0; i < cpfs.size(); ++i) keys().pause();
+  keys().key(key::Down).key(key::Enter).text("05").text("05");  // "do status 05 ao 05"
+  keys().pause();                                               // the one contributor printed
   run();
-  ::setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(bytes("args"), "-d\nEscritorio\n-o\nraw\n" + dir.file("IMPRE00.PRN") + "\n") << log_text();
   const std::string got = bytes("got");
-  EXPECT_EQ(count(got, "NOTAS "), static_cast<int>(cpfs.size()));
-  ASSERT_FALSE(got.empty());
-  EXPECT_EQ(got.back(), '\f');
+  EXPECT_EQ(got, "\r\nNOTAS " + cpfs[2] + "\f") << log_text();
   EXPECT_FALSE(std::filesystem::exists(dir.file("IMPRE00.PRN")));
+}
+
+// "NAO DOS" with the queues offered: the one chosen gets the PDF.
+TEST_F(Printing, TheQueueChosenGetsThePdf) {
+  stub_print_system();
+  choose(12, 2, 1);
+  vars().set("CPF", Value(cpfs[0]));
+  keys().key('1').pause();                 // the summary; printed
+  keys().key(key::Down).key(key::Enter);   // Fila1, Fila2, "Somente o PDF": the second
+  run();
+  EXPECT_EQ(bytes("args"), "-d\nFila2\n" + dir.file("NAO-DOS.PDF") + "\n") << log_text();
+  EXPECT_EQ(bytes("got").substr(0, 8), "%PDF-1.4");
 }
 
 TEST_F(Printing, MonthRangeQuestions) {

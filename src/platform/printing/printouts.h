@@ -17,6 +17,9 @@ class Session;
 struct Printouts {
   // FOLHA n: page n of the contributor loaded, into the open output.
   std::map<int, std::function<Status(Session&)>> pages;
+  // After the pages of a whole declaration, once: each capital-gain
+  // operation with the variable income, the special notes, the rural pages.
+  std::function<Status(Session&)> declaration_tail;
   // The DARFs of the contributor loaded; false ends the batch (the dialog
   // was left).
   std::function<bool(Session&)> darf;
