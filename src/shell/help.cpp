@@ -66,7 +66,7 @@ void mostra_help(Session& s, int choice, std::string_view field) {
     const std::string options[] = {" Geral", " Tela", " Campo", std::string(" Funções"_cp)};
     for (int i = 0; i < 4; ++i) win.write_at(6, i + 1, 1, options[i]);
     if (s.vars().has("OPCOES")) s.vars().set("OPCOES", "GTCF");
-    choice = esc_opcao(s, 6, 4, 1, 24, 0, true);
+    choice = esc_opcao(s, 6, 4, 1, 24, 1, true);
   }
   switch (choice) {
     case 1: txt_help(s, "GERAL"); break;
