@@ -9,6 +9,7 @@
 #include "entry/install.h"
 #include "tax/install.h"
 #include "interchange/install.h"
+#include "payments/install.h"
 #include "print/install.h"
 #include "version.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   kx::entry::register_entry();
   kx::tax::register_computation();
   kx::interchange::register_interchange();
+  kx::payments::register_payments();
   kx::print::register_printing();
   std::vector<kx::Command> commands = kx::batch_commands();
   for (const kx::Command& c : kx::entry::commands()) commands.push_back(c);
