@@ -51,8 +51,17 @@ void impcorrig(Session& s) {
     (void)avisosn(s, {S("Atenção! A tabela da selic não está atualizada."_cp), "Atualize-a para o calculo ser correto!"}, 0);
     return;
   }
-  // Quotas after the first: from April of the delivery year to this month.
-  const Decimal pct = achajuro(*months, selic_first_month(2, *Date::from_ymd(2013, 4, 30)), year_month(today), today).percent;
+  // Quotas after the first: from April of the delivery year to this month
+  // (a month between without its rate stops the list as an outdated table does).
+  const SelicPercent selic =
+      achajuro(*months, selic_first_month(2, *Date::from_ymd(2013, 4, 30)), year_month(today), today);
+  if (!selic.known()) {
+    (void)avisosn(s, {S("Atenção! A tabela da selic não está atualizada."_cp), "Atualize-a para o calculo ser correto!",
+                      "Falta a Selic de " + selic.lacking},
+                  0);
+    return;
+  }
+  const Decimal pct = selic.percent;
   const Decimal factor = Decimal(1) + *Decimal::div(pct, Decimal(100), 10);
   WorkAreas& wa = s.part<WorkAreas>();
   if (Status st = abertura(s, table::Corrections); !st.ok()) {

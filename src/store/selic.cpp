@@ -1,5 +1,7 @@
 #include "store/selic.h"
 
+#include <map>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -30,24 +32,33 @@ std::string selic_first_month(int mode, Date due) {
 SelicPercent achajuro(const std::vector<SelicMonth>& months, const std::string& first, const std::string& pay,
                       Date today) {
   SelicPercent out;
-  out.percent = Decimal(1);
-  if (first > pay) {
+  std::map<std::string, Decimal> rates;  // the first row of each month
+  std::string last;
+  for (const SelicMonth& m : months) {
+    if (m.anomes.size() != 6 || m.anomes.find_first_not_of("0123456789") != std::string::npos) continue;
+    rates.emplace(m.anomes, m.rate);
+    if (!m.rate.is_zero() && m.anomes > last) last = m.anomes;
+  }
+  out.outdated = last < year_month(today - 30);
+  if (first.size() != 6 || pay.size() != 6 || first >= pay) {
     out.percent = Decimal(0);
     return out;
   }
-  if (first == pay) return out;
-  bool met = false;
-  for (const SelicMonth& m : months) {
-    if (m.anomes <= first) continue;
-    if (m.anomes >= pay) {
-      met = true;
-      break;
+  out.percent = Decimal(1);
+  int year = std::stoi(first.substr(0, 4)), month = std::stoi(first.substr(4, 2));
+  for (;;) {
+    if (++month > 12) {
+      month = 1;
+      ++year;
     }
-    out.percent += m.rate;
-  }
-  if (!met) {
-    const std::string last = months.empty() ? std::string() : months.back().anomes;
-    out.outdated = last < year_month(today - 30);
+    const std::string key = strzero(Decimal(year), 4) + strzero(Decimal(month), 2);
+    if (key >= pay) break;
+    auto it = rates.find(key);
+    if (it == rates.end() || it->second.is_zero()) {
+      if (out.lacking.empty()) out.lacking = strzero(Decimal(month), 2) + "/" + strzero(Decimal(year), 4);
+      continue;
+    }
+    out.percent += it->second;
   }
   return out;
 }

@@ -19,15 +19,19 @@ struct SelicMonth {
 };
 
 struct SelicPercent {
-  Decimal percent;        // 1 + the rates of the months from after `first` up to before `pay`
-  bool outdated = false;  // the table ended before `pay` and its last month is older than 30 days ago
+  Decimal percent;        // 1 + the rate of each month after `first` and before `pay`
+  bool outdated = false;  // the table's last month with a rate is older than the month of 30 days ago
+  std::string lacking;    // "mm/aaaa" of the first month counted that has no rate ("": the percent is known)
+  bool known() const { return lacking.empty(); }
 };
 
-// ACHAJURO on the months in key order: 1 for the month of payment, plus
-// the rate of every month after `first` and before `pay`; 0 when `first` is
-// later than `pay`.  When the table ends before `pay` the rates after
-// `first` are all there is, and `outdated` says whether its last month is
-// older than the month of `today` - 30 days.
+// ACHAJURO: 1 for the month of payment plus the rate of each calendar month
+// after `first` and before `pay`, each month once (the first row of a month
+// stored twice); 0 when `first` is not before `pay` (none inside the due
+// month).  A month counted with no row or no rate makes the percent
+// unknown (`lacking` names it): it is never taken as 0.  `outdated` says
+// whether the table's last month with a rate is older than the month of
+// `today` - 30 days.
 SelicPercent achajuro(const std::vector<SelicMonth>& months, const std::string& first, const std::string& pay,
                       Date today);
 // The first month of the two modes: 1, the due date's month; 2 (quotas 2
