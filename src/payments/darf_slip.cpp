@@ -1,5 +1,7 @@
 #include "payments/darf_slip.h"
 
+#include "platform/core/text.h"
+
 #include <span>
 #include <string_view>
 
@@ -260,6 +262,8 @@ Status print_darf(PrintOutput& out, const DarfSlip& slip, DarfPaper paper, const
     } else if (cell.item == Item::Text) {
       st = out.at(row, cell.col, cell.text);
     } else {
+      // A blank phone prints nothing (not the picture's lone dash).
+      if (cell.item == Item::Phone && trim(slip.phone).empty()) continue;
       st = out.at(row, cell.col, transform(value_of(cell.item, slip), cell.text));
     }
     if (!st.ok()) return st;

@@ -21,7 +21,8 @@ void install_printing(Session& s) {
 void register_printing() { subsystems().installers.push_back(install_printing); }
 
 std::vector<Command> commands() {
-  return {{"print", "the printer test page, a folder's register, a print file's PDF", kPrintUsage, print_command}};
+  return {{"print", "the printer test page, a folder's register, a print file's PDF", kPrintUsage, print_command},
+          {"darf", "the quota DARFs of a folder for a payment date, listed or printed", kDarfUsage, darf_command}};
 }
 
 }  // namespace kx::print

@@ -18,9 +18,11 @@ namespace kx::print {
 void register_printing();
 // What it adds to a session: the selection's items, item 52, the batch.
 void install_printing(Session& s);
-// The batch commands of this layer (korvex print).
+// The batch commands of this layer (korvex print, korvex darf).
 std::vector<Command> commands();
 extern const char* const kPrintUsage;
 int print_command(CommandIo& io, std::span<const std::string> args);
+extern const char* const kDarfUsage;
+int darf_command(CommandIo& io, std::span<const std::string> args);
 
 }  // namespace kx::print

@@ -287,7 +287,7 @@ std::optional<std::string> choose_queue(Session& s) {
 }
 
 // The "NAO DOS" file finished: its PDF written, previewed, printed.
-bool finish_nao_dos(Session& s, const std::string& path, int from, const std::string& cpf) {
+bool finish_nao_dos(Session& s, const std::string& path, int from, const std::string& cpf, bool interactive) {
   Os& os = s.os();
   if (!read_stream(s, path)) {
     mens(s, 11, "Nada para imprimir!!");
@@ -313,6 +313,7 @@ bool finish_nao_dos(Session& s, const std::string& path, int from, const std::st
     if (!st.ok()) mens(s, 11, st.message());
   }
   store_notices(s).bottom("");
+  if (!interactive) return true;  // a batch command: the PDF is what it makes
   if (var_text(s, "MOSTEL") == "S" && !preview(s, pages)) {
     mens(s, 11, "O arquivo PDF ficou em " + pdf_path);
     return true;
@@ -333,7 +334,7 @@ bool finish_nao_dos(Session& s, const std::string& path, int from, const std::st
 
 }  // namespace
 
-bool finish_output(Session& s, int from, const std::string& cpf) {
+bool finish_output(Session& s, int from, const std::string& cpf, bool interactive) {
   PrintJob& job = print_job(s);
   set_var(s, "ARQ_IMP", Value(" "));
   if (!job.open()) return true;
@@ -366,7 +367,7 @@ bool finish_output(Session& s, int from, const std::string& cpf) {
     (void)s.os().unlink(path);
     return true;
   }
-  if (kind == OutputKind::File && nao_dos) return finish_nao_dos(s, path, from, cpf);
+  if (kind == OutputKind::File && nao_dos) return finish_nao_dos(s, path, from, cpf, interactive);
   if (kind == OutputKind::File) {
     // A print file gets its PDF beside it (RELATOR.TXT, RELATOR.PDF).
     auto bytes = read_file(s.os(), path);
@@ -387,7 +388,7 @@ MenuOutcome print_nao_dos_again(Session& s) {
     return MenuOutcome::Stopped;
   }
   if (!print_job(s).strings_read) (void)cria_seq(s);
-  (void)finish_nao_dos(s, path, 2, {});
+  (void)finish_nao_dos(s, path, 2, {}, true);
   return MenuOutcome::Done;
 }
 

@@ -63,9 +63,10 @@ Status mudaimp(Session& s, int n);
 
 // The output closed (IMP_TXT for "NAO DOS": from 1 the end of a run, with
 // `cpf` the single contributor printed, "" for several; from 2 item 52).
-// A queue's spool is handed to its queue.  False when what was printed did
-// not reach its place (told).
-bool finish_output(Session& s, int from, const std::string& cpf = {});
+// A queue's spool is handed to its queue.  Not `interactive` (a batch
+// command): the "NAO DOS" file only gets its PDF, nothing is previewed or
+// asked.  False when what was printed did not reach its place (told).
+bool finish_output(Session& s, int from, const std::string& cpf = {}, bool interactive = true);
 // IMP_TXT from 2 (item 52): the work folder's "NAO-DOS.TXT" again.
 MenuOutcome print_nao_dos_again(Session& s);
 
