@@ -17,6 +17,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_hotkeys.h"
 #include "platform/ui/windows.h"
+#include "payments/darf.h"
 #include "print/printer.h"
 #include "print/questions.h"
 #include "print/register_run.h"
@@ -303,7 +304,7 @@ bool valid_group_name(std::string_view name) {
 bool printout_available(Session& s, int what, int pages) {
   if (what == 12) return true;
   Printouts& p = s.part<Printouts>();
-  if (what == 5) return static_cast<bool>(p.darf);
+  if (what == 5) return true;
   const auto range = page_range(what, pages);
   if (!range) return false;
   for (int page = range->first; page <= range->last; ++page)
@@ -368,6 +369,13 @@ void print_selection(Session& s) {
     const bool eject = whom == 1 && what != 9 && !(what == 14 && paper <= 2);
     const std::string here_prefix = var_text(s, "LOCARQ");
     if (whom != 1) begin_declarations(s);
+    // The DARFs: the dialog before the first contributor, then the output.
+    bool darfs_ready = false;
+    if (what == 5) {
+      reset_darf_state(s);
+      s.part<DarfState>().offset = s.part<BatchAnswers>().vertical_offset;
+      darfs_ready = darf_dialog(s) && prep_imp(s);
+    }
     for (BatchFolder& f : set.folders) {
       if (job.cancelled) break;
       if (whom == 4) {
@@ -378,6 +386,7 @@ void print_selection(Session& s) {
         if (Area* m = contributor_table(s)) f.cpfs = cpfs_of(*m, false);
       }
       const BatchAnswers& answers = s.part<BatchAnswers>();
+      if (what == 5 && !darfs_ready) break;
       for (const std::string& cpf : f.cpfs) {
         if (job.cancelled) break;
         // The notes: only the contributors inside the status range asked.
@@ -388,7 +397,7 @@ void print_selection(Session& s) {
           continue;
         }
         bool go_on = true;
-        if (what == 5) go_on = s.part<Printouts>().darf(s);
+        if (what == 5) go_on = darf_print(s, whom == 1);
         else if (range) go_on = print_pages(s, *range, eject);
         if (whom != 1) close_contributor(s);
         // The output not opened, a write failed, the DARF dialog left: the batch ends.
@@ -401,6 +410,14 @@ void print_selection(Session& s) {
       (void)mudadir(s, here);
     }
     if (whom != 1) end_declarations(s);
+    // One contributor's DARFs: finished, and another kind offered.
+    if (what == 5 && whom == 1 && darfs_ready && !job.cancelled) {
+      (void)finish_output(s, 1, var_text(s, "CPF"));
+      if (avisosn(s, "Outro tipo de DARF? (S/N)", 2).text() == "S") {
+        print_selection(s);
+        return;
+      }
+    }
   }
   (void)finish_output(s, 1, whom == 1 ? var_text(s, "CPF") : std::string());
   job.cancelled = false;

@@ -3,7 +3,7 @@
 # the selection's captions; item 52 before any "NAO DOS" file; the printer
 # set-up (a model marked in the list, COM 5 and "../x" refused, F9's test
 # page); the register of three contributors marked in the list, previewed
-# with its frame, its PDF written; item 52 again; the DARFs not yet built.
+# with its frame, its PDF written; item 52 again; a printout not yet built.
 # Usage: tmux_print_test.sh /path/to/korvex
 set -u
 KORVEX=$1
@@ -97,15 +97,15 @@ wait_for "Página 1 de 1" || fail "item 52 showed no preview"
 keys Escape
 wait_for "O arquivo PDF ficou em" || fail "item 52 did not say where the PDF is"
 keys Enter
-# "Darfes": not in this version yet.
+# "Anotações especiais": not in this version yet, told before anything is asked.
 keys M-o
 keys 1
-keys Home Down Down Down Down Enter
-wait_for "1-Darfes" || fail "Darfes was not chosen"
+keys Home Down Down Down Down Down Down Down Down Enter
+wait_for "1-Anotações especiais" || fail "the notes were not chosen"
 keys Escape
 keys M-i
 keys i
-wait_for "Função ainda não disponível nesta versão" || fail "the DARFs did not say they are not available"
+wait_for "Função ainda não disponível nesta versão" || fail "the notes did not say they are not available"
 keys Enter
 [ $FAILED -eq 0 ] && echo "PASS"
 exit $FAILED

@@ -1,7 +1,7 @@
 // The printouts a print batch can run, registered by the subsystems that
-// own them (a session part): the pages of the page printer by number, and
-// the printouts that walk their own way (DARFs).  A printout not registered
-// is not in this version yet.
+// own them (a session part): the pages of the page printer by number and
+// the closing part of a whole declaration.  A printout not registered is not
+// in this version yet.
 #pragma once
 
 #include <functional>
@@ -20,9 +20,6 @@ struct Printouts {
   // After the pages of a whole declaration, once: each capital-gain
   // operation with the variable income, the special notes, the rural pages.
   std::function<Status(Session&)> declaration_tail;
-  // The DARFs of the contributor loaded; false ends the batch (the dialog
-  // was left).
-  std::function<bool(Session&)> darf;
 };
 
 // The answers given before a print batch, for the printouts to read (a
