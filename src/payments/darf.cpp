@@ -142,6 +142,20 @@ std::optional<Slip> load(Session& s, int n, bool dialog, bool single) {
   }
 }
 
+// The slip of quota or month n in a batch's dialog: no contributor's values.
+std::optional<Slip> batch_slip(Session& s, int n) {
+  const DarfState& d = state(s);
+  const auto kind = static_cast<DarfKind>(d.kind);
+  switch (kind) {
+    case DarfKind::income_tax: return quota_slip(n, QuotaFigures{Decimal(0), 8, false}, quota_due_dates(s));
+    case DarfKind::self_assessment:
+    case DarfKind::capital_gain:
+    case DarfKind::variable_income: return month_slip(kind, n, MonthFigures{});
+    case DarfKind::late_filing: return late_filing_fine(Decimal(0), quota_due_dates(s)[0], d.payment).slip;
+    default: return load(s, n, true, false);
+  }
+}
+
 struct Priced {
   Decimal fine_percent;
   std::optional<Decimal> interest_percent;
@@ -179,10 +193,16 @@ void show_values(Session& s, const Slip& slip, const Priced& p) {
   Windows& win = s.part<Windows>();
   const DarfState& d = state(s);
   auto money = [](const std::optional<Decimal>& v) { return v ? transform(Value(*v), "@Ez 99,999,999.99") : std::string(13, ' '); };
-  const std::string cpf = d.holder ? var_text(s, "CPF") : d.dependent_cpf;
-  const std::string name = d.holder ? var_text(s, "NOMECONTR") : d.dependent_name;
+  const int whom = var_int(s, "QUECON");
+  const std::string cpf = whom != 1       ? std::string("  Todos Marcados  ")
+                          : d.holder      ? transform(Value(var_text(s, "CPF")), "@R 999.999.999-99")
+                                          : transform(Value(d.dependent_cpf), "@R 999.999.999-99");
+  const std::string name = whom == 3 || whom == 4 ? std::string("Todos nomes Cadastrados ")
+                           : whom != 1            ? std::string("Nomes marcados com S conforme lista")
+                           : d.holder             ? var_text(s, "NOMECONTR")
+                                                  : d.dependent_name;
   const std::string rows[] = {
-      " 01-Nome: " + padr(name, 35) + "  03-CPF: " + transform(Value(cpf), "@R 999.999.999-99"),
+      " 01-Nome: " + padr(name.substr(0, 35), 35) + "  03-CPF: " + cpf,
       S(" 02-Período de apuração: "_cp) + slip.period.dmy() + S("   04-Código da receita: "_cp) + slip.code,
       " 06-Data de Vencimento: " + slip.due.dmy() + S("   Prim. dia útil após Vcto: "_cp) + slip.next_business_day.dmy(),
       " Data Pgto.: " + d.payment.dmy(),
@@ -396,7 +416,8 @@ bool darf_dialog(Session& s) {
           if (auto r = first_month_with_tax(d.first, d.last, due)) d.first = r->first;
         }
       }
-      auto slip = load(s, d.first, true, single);
+      // In a batch no contributor is loaded yet: the slip shows the dates only.
+      auto slip = single ? load(s, d.first, true, single) : batch_slip(s, d.first);
       if (!slip) {
         if (console_of(s).last_key() == key::Esc) break;
         continue;
@@ -422,7 +443,8 @@ bool darf_dialog(Session& s) {
         if (kind == 1 && due != slip->due && !due.is_empty()) v.set_at("DAT_VENC", d.first, Value(due));
         if (kind == 6) d.due = due;
         d.payment = v.get("DF_PGTO").date();
-        if (auto again = load(s, d.first, true, single)) show_values(s, *again, price(s, *again, d.first, rates));
+        if (auto again = single ? load(s, d.first, true, single) : batch_slip(s, d.first))
+          show_values(s, *again, price(s, *again, d.first, rates));
       }
       v.release("DF_VCTO");
       v.release("DF_PGTO");

@@ -21,6 +21,8 @@
 #include "shell/program.h"
 #include "store/folders.h"
 #include "store/lock_waits.h"
+#include "store/opening.h"
+#include "store/xbase/area.h"
 #include "store/tables.h"
 #include "store/xbase/work_areas.h"
 #include "support/program_fixture.h"
@@ -33,8 +35,8 @@ std::string S(std::string_view cp) { return std::string(cp); }
 
 struct Printing : ::testing::Test, test::ProgramRun {
   std::vector<std::string> cpfs;
-  Printing() {
-    cpfs = test::write_demo_office(dir.path(), 4);
+  explicit Printing(int contributors = 4) {
+    cpfs = test::write_demo_office(dir.path(), contributors);
     EXPECT_EQ(start_up(s(), ""), std::nullopt) << log_text();
     print::install_printing(s());
     // No preview; the printer chosen at the end of a "NAO DOS" run.
@@ -351,6 +353,101 @@ TEST_F(Printing, MonthRangeQuestions) {
     EXPECT_EQ(got->previous_balance, c.want->previous_balance);
     EXPECT_EQ(got->rural_summary, c.want->rural_summary);
   }
+}
+
+// The DARFs, on the demo office with the SELIC of April to June 2013.
+struct Darfs : Printing {
+  Darfs() : Printing(10) {
+    WorkAreas& wa = s().part<WorkAreas>();
+    EXPECT_TRUE(abertura(s(), table::Selic).ok());
+    Area* a = wa.area(table::Selic);
+    for (auto [month, rate] : {std::pair{"201304", "0.61"}, {"201305", "0.60"}, {"201306", "0.61"}}) {
+      EXPECT_TRUE(seek_or_append(s(), a, Value(month), "ANOMES", 5));
+      EXPECT_TRUE(a->replace({{"TJM", Value(*Decimal::parse(rate))}}).ok());
+      EXPECT_TRUE(a->unlock().ok());
+    }
+    (void)wa.close(table::Selic);
+    // The quota values a final save stores (the office is written uncomputed).
+    auto summary = Area::open(posix_os(), dir.file("IMP0113.DBF"), Share::Shared, {});
+    EXPECT_TRUE(summary.ok()) << summary.status();
+    for (Status st = (*summary)->go_top(); st.ok() && !(*summary)->eof(); st = (*summary)->skip()) {
+      const std::string cpf = rtrim((*summary)->get("CPF")->text());
+      if (cpf != kCarla && cpf != kJonas) continue;
+      EXPECT_TRUE((*summary)->lock_record().ok());
+      EXPECT_TRUE((*summary)->replace({{"I13_37", Value(*Decimal::parse(cpf == kCarla ? "8347.98" : "481.13"))}}).ok());
+      EXPECT_TRUE((*summary)->unlock().ok());
+    }
+    EXPECT_TRUE((*summary)->close().ok());
+    print_to_file();
+    choose(5, 1, 3);
+  }
+  static constexpr const char* kCarla = "22550916905";  // three quotas of 8,347.98
+  static constexpr const char* kJonas = "15715912814";  // one quota of 481.13
+  std::string log() const { return bytes("DARFEMIT.TXT"); }
+};
+
+// One contributor: quota 3 paid on 15/07/2013, printed twice on plain paper
+// and logged; another kind is offered, "Não" ends.
+TEST_F(Darfs, OneContributorsQuotaPricedPrintedAndLogged) {
+  choose(5, 1, 1);
+  begin_declarations(s());
+  ASSERT_TRUE(load_contributor(s(), kCarla));
+  keys().key(key::Enter).key(key::Enter).key('3');  // 0211, "Só uma", quota 3
+  keys().key(key::Enter).text("15072013");          // due date kept; the payment date
+  keys().key('S');                                  // "Confirma a alteração ?"
+  keys().key('N');                                  // "Outro tipo de DARF? (S/N)"
+  run();
+  close_contributor(s());
+  end_declarations(s());
+  const std::string out = work("RELATOR.TXT");
+  EXPECT_EQ(count(out, "9.000,79"), 2) << log_text();
+  EXPECT_EQ(count(out, "Pagto. da quota 3 de 3 do IRPF/2013"), 2);
+  EXPECT_EQ(count(out, "Valido p/ pagamento ate 15/07/2013"), 2);
+  EXPECT_NE(log().find(std::string("\t") + kCarla + "\t\t0211\t3\t28/06/2013\t15/07/2013\t8347.98\t468.32\t184.49\t9000.79\t2\t1"),
+            std::string::npos)
+      << log();
+  EXPECT_TRUE(told("Outro tipo de DARF? (S/N)"));
+}
+
+// A batch: the first contributor's choices serve all, into one print file;
+// a contributor without the quota is skipped without a word.
+TEST_F(Darfs, ABatchKeepsEveryContributorInOneFile) {
+  keys().key(key::Enter).key(key::Enter).key('1');  // 0211, "Só uma", quota 1
+  keys().key(key::Enter).text("15072013").key('S');
+  run();
+  const std::string out = work("RELATOR.TXT");
+  EXPECT_EQ(count(out, "225.509.169-05"), 2) << log_text();
+  EXPECT_EQ(count(out, "157.159.128-14"), 2) << out;
+  EXPECT_EQ(count(log(), "\n"), 2) << log();
+  EXPECT_FALSE(told("Outro tipo de DARF? (S/N)"));
+}
+
+// Esc at the kinds prints nothing; Ignore goes back to the kinds.
+TEST_F(Darfs, EscAtTheKindsAndIgnore) {
+  keys().key(key::Enter).key(key::Enter).key('1').key(key::Esc).key('I');  // Ignore: the kinds again
+  keys().key(key::Esc);
+  run();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("RELATOR.TXT")));
+  EXPECT_TRUE(log().empty());
+}
+
+// Kind 7: the dates changed for the run; the office settings held by
+// another terminal keep theirs, and the user is told.
+TEST_F(Darfs, NewDatesKeptForTheRunWhenTheSettingsAreHeld) {
+  auto other = Area::open(posix_os(), dir.file("DEFINE.DBF"), Share::Shared, {});
+  ASSERT_TRUE(other.ok()) << other.status();
+  ASSERT_TRUE((*other)->go_top().ok());
+  ASSERT_TRUE((*other)->lock_record().ok());
+  keys().key(key::End).key(key::Enter);  // "Alterar datas"
+  keys().text("31052013");               // quota 1 due on 31/05/2013
+  for (int i = 0; i < 8; ++i) keys().key(key::Enter);
+  for (int i = 0; i < 12; ++i) keys().pause();  // the wait for the record
+  keys().key(key::Enter);                       // the notice
+  run();
+  EXPECT_EQ(vars().at("DAT_VENC", 1).date(), *Date::from_ymd(2013, 5, 31));
+  EXPECT_TRUE(told(S("Datas não gravadas (DEFINE em uso): valem até sair do programa"_cp))) << log_text();
+  EXPECT_FALSE(told("Outro tipo de DARF? (S/N)"));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("RELATOR.TXT")));
 }
 
 }  // namespace
