@@ -376,6 +376,7 @@ bool darf_dialog(Session& s) {
     if (kind <= 4) d.several = choose(s, 19, 6, 40, {S("Só uma"_cp), S("Várias"_cp)}, 1, " Quotas ") == 2;
     if (kind == 2 && !choose_person(s)) return false;
     const SelicRates rates = rates_of(s);
+    if (selic_outdated(rates, s.clock().today())) mens(s, 11, std::string(kSelicOutdated));
     Windows& win = s.part<Windows>();
     win.define(20, int_var(s, "COR_TEL1"), int_var(s, "COR_TEL2"), int_var(s, "COR_TEL2"), 2, 0, 21, 78, 2);
     win.open(20);
@@ -429,6 +430,22 @@ bool darf_dialog(Session& s) {
       show_values(s, *slip, price(s, *slip, d.first, rates));
       std::vector<GetField> fields;
       const WindowSlot* w = win.slot(20);
+      if (kind == 6) {
+        // "Darf Qualquer": every field typed.
+        v.declare("D6_PER", Value(d.period));
+        v.declare("D6_COD", Value(padr(d.code, 4)));
+        v.declare("D6_PRI", Value(d.principal));
+        v.declare("D6_JUR", Value(d.interest_percent.value_or(Decimal(0))));
+        for (int i = 0; i < 5; ++i) v.declare("D6_L" + std::to_string(i + 1), Value(padr(d.lines[static_cast<std::size_t>(i)], 35)));
+        win.write_at(20, 14, 1, S(" Período:               Código:"_cp));
+        win.write_at(20, 15, 1, " Principal:             Juros %:");
+        fields.push_back(var_field(v, "D6_PER", w->top + 14, w->left + 12, "@d"));
+        fields.push_back(var_field(v, "D6_COD", w->top + 14, w->left + 33, "@r 9999"));
+        fields.push_back(var_field(v, "D6_PRI", w->top + 15, w->left + 12, "@Ez 99,999,999.99"));
+        fields.push_back(var_field(v, "D6_JUR", w->top + 15, w->left + 33, "@ez 999.99"));
+        for (int i = 0; i < 5; ++i)
+          fields.push_back(var_field(v, "D6_L" + std::to_string(i + 1), w->top + 9 + i, w->left + 2, "@S35"));
+      }
       fields.push_back(var_field(v, "DF_VCTO", w->top + 3, w->left + 25, "@d"));
       fields.push_back(var_field(v, "DF_PGTO", w->top + 4, w->left + 14, "@d"));
       fields.back().valid = [&](const Value& x) {
@@ -441,13 +458,21 @@ bool darf_dialog(Session& s) {
       if (last_key != key::Esc) {
         const Date due = v.get("DF_VCTO").date();
         if (kind == 1 && due != slip->due && !due.is_empty()) v.set_at("DAT_VENC", d.first, Value(due));
-        if (kind == 6) d.due = due;
+        if (kind == 6) {
+          d.due = due;
+          d.period = v.get("D6_PER").date();
+          d.code = trim(v.get("D6_COD").text());
+          d.principal = v.get("D6_PRI").number();
+          const Decimal pct = v.get("D6_JUR").number();
+          d.interest_percent = pct.is_zero() ? std::nullopt : std::optional<Decimal>(pct);
+          for (int i = 0; i < 5; ++i) d.lines[static_cast<std::size_t>(i)] = v.get("D6_L" + std::to_string(i + 1)).text();
+        }
         d.payment = v.get("DF_PGTO").date();
         if (auto again = single ? load(s, d.first, true, single) : batch_slip(s, d.first))
           show_values(s, *again, price(s, *again, d.first, rates));
       }
-      v.release("DF_VCTO");
-      v.release("DF_PGTO");
+      for (auto name : {"DF_VCTO", "DF_PGTO", "D6_PER", "D6_COD", "D6_PRI", "D6_JUR", "D6_L1", "D6_L2", "D6_L3", "D6_L4", "D6_L5"})
+        v.release(name);
       const std::string answer = avisosn(s, std::vector<std::string>{S("Confirma a alteração ?"_cp)}, 3).text();
       if (answer == "S") {
         done = printing = true;
