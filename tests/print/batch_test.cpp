@@ -372,9 +372,10 @@ struct Darfs : Printing {
     EXPECT_TRUE(summary.ok()) << summary.status();
     for (Status st = (*summary)->go_top(); st.ok() && !(*summary)->eof(); st = (*summary)->skip()) {
       const std::string cpf = rtrim((*summary)->get("CPF")->text());
-      if (cpf != kCarla && cpf != kJonas) continue;
+      if (cpf != kCarla && cpf != kJonas && cpf != kIrene) continue;
+      const char* value = cpf == kCarla ? "8347.98" : cpf == kJonas ? "481.13" : "100.00";
       EXPECT_TRUE((*summary)->lock_record().ok());
-      EXPECT_TRUE((*summary)->replace({{"I13_37", Value(*Decimal::parse(cpf == kCarla ? "8347.98" : "481.13"))}}).ok());
+      EXPECT_TRUE((*summary)->replace({{"I13_37", Value(*Decimal::parse(value))}}).ok());
       EXPECT_TRUE((*summary)->unlock().ok());
     }
     EXPECT_TRUE((*summary)->close().ok());
@@ -383,6 +384,7 @@ struct Darfs : Printing {
   }
   static constexpr const char* kCarla = "22550916905";  // three quotas of 8,347.98
   static constexpr const char* kJonas = "15715912814";  // one quota of 481.13
+  static constexpr const char* kIrene = "52331971625";  // one quota of 100.00
   std::string log() const { return bytes("DARFEMIT.TXT"); }
 };
 
@@ -418,7 +420,8 @@ TEST_F(Darfs, ABatchKeepsEveryContributorInOneFile) {
   const std::string out = work("RELATOR.TXT");
   EXPECT_EQ(count(out, "225.509.169-05"), 2) << log_text();
   EXPECT_EQ(count(out, "157.159.128-14"), 2) << out;
-  EXPECT_EQ(count(log(), "\n"), 2) << log();
+  EXPECT_EQ(count(out, "523.319.716-25"), 2) << out;
+  EXPECT_EQ(count(log(), "\n"), 3) << log();
   EXPECT_FALSE(told("Outro tipo de DARF? (S/N)"));
 }
 
