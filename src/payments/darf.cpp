@@ -345,6 +345,48 @@ std::array<Date, 8> quota_due_dates(Session& s) {
   return out;
 }
 
+DarfSlip slip_to_print(const Slip& slip, const Amounts& a, DarfKind kind, int n, Date payment, bool future_interest,
+                       const DarfPerson& person) {
+  DarfSlip out;
+  out.period = slip.period;
+  out.due = slip.due;
+  out.valid_until = valid_until(kind, n, slip.due, payment);
+  out.code = slip.code;
+  out.cpf = person.cpf;
+  out.name = person.name;
+  out.phone = person.phone;
+  out.principal = slip.principal;
+  out.fine = a.fine;
+  const bool future = kind == DarfKind::income_tax && n > 1 && slip.due > payment && !future_interest;
+  out.interest_known = a.interest.has_value() && !future;
+  out.interest = a.interest.value_or(Decimal(0));
+  out.total = a.total.value_or(Decimal(0));
+  out.lines = slip.lines;
+  return out;
+}
+
+void log_printed(Session& s, const DarfSlip& printed, const std::string& contributor_cpf,
+                 const std::string& dependent_cpf, int n, Date payment, int copies, int paper) {
+  IssuedDarf log;
+  const std::string day = s.clock().today().stored();
+  log.when = day.substr(0, 4) + "-" + day.substr(4, 2) + "-" + day.substr(6, 2) + " " + s.clock().now().hhmmss();
+  log.terminal = var_text(s, "NUSU");
+  log.cpf = contributor_cpf;
+  log.dependent_cpf = dependent_cpf;
+  log.code = printed.code;
+  log.quota_or_month = n;
+  log.due = printed.due;
+  log.payment = payment;
+  log.principal = printed.principal;
+  log.fine = printed.fine;
+  log.interest = printed.interest_known ? printed.interest : Decimal(0);
+  log.total = printed.interest_known ? printed.total : Decimal(0);
+  log.copies = copies;
+  log.paper = paper;
+  if (Status w = log_issued(s.os(), BAR_FORA(var_text(s, "LOCARQ")), log); !w.ok())
+    store_notices(s).message("DARFEMIT.TXT: " + w.message());
+}
+
 void reset_darf_state(Session& s) {
   DarfState& d = state(s);
   d = DarfState{};
@@ -497,49 +539,21 @@ bool darf_print(Session& s, bool single) {
   print_state.laser = job.strings.laser;
   print_state.normal_pitch = job.strings.normal;
   if (job.strings.laser) (void)job.out->raw("\x1b&l0E\x1b&l74P");
-  const std::string folder = BAR_FORA(var_text(s, "LOCARQ"));
   for (int n = d.first; n < d.first + count_of(d); ++n) {
     auto slip = load(s, n, false, single);
     if (!slip || !printable(*slip)) continue;
     const Priced p = price(s, *slip, n, rates);
-    DarfSlip out;
-    out.period = slip->period;
-    out.due = slip->due;
-    out.valid_until = valid_until(static_cast<DarfKind>(d.kind), n, slip->due, d.payment);
-    out.code = slip->code;
-    out.cpf = d.holder ? var_text(s, "CPF") : d.dependent_cpf;
-    out.name = d.holder ? var_text(s, "NOMECONTR") : d.dependent_name;
-    out.phone = var_text(s, "TELEFO");
-    out.principal = slip->principal;
-    out.fine = p.amounts.fine;
-    const bool future = d.kind == 1 && n > 1 && slip->due > d.payment && !d.future_interest;
-    out.interest_known = p.amounts.interest.has_value() && !future;
-    out.interest = p.amounts.interest.value_or(Decimal(0));
-    out.total = p.amounts.total.value_or(Decimal(0));
-    out.lines = slip->lines;
+    const DarfPerson person{d.holder ? var_text(s, "CPF") : d.dependent_cpf,
+                            d.holder ? var_text(s, "NOMECONTR") : d.dependent_name, var_text(s, "TELEFO")};
+    const DarfSlip out = slip_to_print(*slip, p.amounts, static_cast<DarfKind>(d.kind), n, d.payment,
+                                       d.future_interest, person);
     for (int c = 0; c < copies; ++c)
       if (Status st = print_darf(*job.out, out, static_cast<DarfPaper>(d.paper), print_state); !st.ok()) {
         mens(s, 11, S("A impressão não foi completada: "_cp) + st.message());
         return false;
       }
-    IssuedDarf log;
-    const Date today = s.clock().today();
-    log.when = today.stored().substr(0, 4) + "-" + today.stored().substr(4, 2) + "-" + today.stored().substr(6, 2) + " " +
-               s.clock().now().hhmmss();
-    log.terminal = var_text(s, "NUSU");
-    log.cpf = var_text(s, "CPF");
-    log.dependent_cpf = d.holder ? std::string() : d.dependent_cpf;
-    log.code = slip->code;
-    log.quota_or_month = n;
-    log.due = slip->due;
-    log.payment = d.payment;
-    log.principal = out.principal;
-    log.fine = out.fine;
-    log.interest = out.interest_known ? out.interest : Decimal(0);
-    log.total = out.interest_known ? out.total : Decimal(0);
-    log.copies = copies;
-    log.paper = d.paper;
-    if (Status w = log_issued(s.os(), folder, log); !w.ok()) store_notices(s).message(w.message());
+    log_printed(s, out, var_text(s, "CPF"), d.holder ? std::string() : d.dependent_cpf, n, d.payment, copies,
+                d.paper);
   }
   if (job.strings.laser && job.out->written()) (void)job.out->eject();
   return true;

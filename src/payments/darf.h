@@ -8,6 +8,7 @@
 #include <string>
 
 #include "payments/darf_core.h"
+#include "payments/darf_slip.h"
 
 namespace kx {
 
@@ -46,5 +47,17 @@ bool darf_print(Session& s, bool single);
 
 // The quota due dates of the run (DAT_VENC).
 std::array<Date, 8> quota_due_dates(Session& s);
+
+// The slip as printed for quota or month n paid on `payment`: interest and
+// total blank when unknown or, for a quota after the first not yet due, not
+// asked for (`future_interest` "N").
+struct DarfPerson {
+  std::string cpf, name, phone;
+};
+DarfSlip slip_to_print(const payments::Slip& slip, const payments::Amounts& a, payments::DarfKind kind, int n,
+                       Date payment, bool future_interest, const DarfPerson& person);
+// The printed slip logged in the folder's DARFEMIT.TXT (told when it cannot be).
+void log_printed(Session& s, const DarfSlip& printed, const std::string& contributor_cpf,
+                 const std::string& dependent_cpf, int n, Date payment, int copies, int paper);
 
 }  // namespace kx

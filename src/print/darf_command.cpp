@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "payments/darf.h"
 #include "payments/darf_core.h"
 #include "payments/darf_log.h"
 #include "payments/darf_slip.h"
@@ -224,22 +225,8 @@ int darf_command(CommandIo& io, std::span<const std::string> args) {
                << percent(a.interest) << '\t' << percent(a.total) << '\t' << cp850::to_utf8(state_text) << '\t'
                << (last == issued.end() ? std::string() : last->second) << '\n';
         if (!o.print || !printable_now) continue;
-        DarfSlip d;
-        d.period = slip.period;
-        d.due = slip.due;
-        d.valid_until = valid_until(DarfKind::income_tax, n, slip.due, payment);
-        d.code = slip.code;
-        d.cpf = cpf;
-        d.name = text_field(*master, "NOMECONTR");
-        d.phone = text_field(*master, "TELEFO");
-        d.principal = slip.principal;
-        d.fine = a.fine;
-        // A future quota's interest is printed only when asked for.
-        const bool future = n > 1 && slip.due > payment;
-        d.interest_known = a.interest.has_value() && (o.future_interest || !future);
-        d.interest = a.interest.value_or(Decimal(0));
-        d.total = a.total.value_or(Decimal(0));
-        d.lines = slip.lines;
+        const DarfSlip d = slip_to_print(slip, a, DarfKind::income_tax, n, payment, o.future_interest,
+                                         {cpf, text_field(*master, "NOMECONTR"), text_field(*master, "TELEFO")});
         Status st;
         for (int c = 0; c < copies && st.ok(); ++c)
           st = print_darf(*out, d, static_cast<DarfPaper>(o.paper), state);
@@ -247,23 +234,7 @@ int darf_command(CommandIo& io, std::span<const std::string> args) {
           io.err << "korvex darf: " << cp850::to_utf8(st.message()) << "\n";
           return status = 1;
         }
-        IssuedDarf log;
-        log.when = today.stored().substr(0, 4) + "-" + today.stored().substr(4, 2) + "-" + today.stored().substr(6, 2) +
-                   " " + s.clock().now().hhmmss();
-        log.terminal = var_text(s, "NUSU");
-        log.cpf = cpf;
-        log.code = slip.code;
-        log.quota_or_month = n;
-        log.due = slip.due;
-        log.payment = payment;
-        log.principal = d.principal;
-        log.fine = d.fine;
-        log.interest = d.interest_known ? d.interest : Decimal(0);
-        log.total = d.interest_known ? d.total : Decimal(0);
-        log.copies = copies;
-        log.paper = o.paper;
-        if (Status w = log_issued(s.os(), folder, log); !w.ok())
-          io.err << "korvex darf: DARFEMIT.TXT: " << cp850::to_utf8(w.message()) << "\n";
+        log_printed(s, d, cpf, {}, n, payment, copies, o.paper);
       }
     }
     if (!o.print) return status;
