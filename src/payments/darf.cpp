@@ -17,6 +17,7 @@
 #include "platform/ui/pickers.h"
 #include "platform/ui/ui_field.h"
 #include "platform/ui/windows.h"
+#include "shell/identifiers.h"
 #include "shell/prompts.h"
 #include "store/field_values.h"
 #include "store/lock_waits.h"
@@ -303,8 +304,12 @@ bool choose_person(Session& s) {
   if (!dependents) return true;
   if (holders && avisosn(s, S("Responda com Sim Darf do Titular Não do Dependente."_cp), 2).text() == "S")
     return true;
-  auto cpf = ask_text(s, "CPF do Dependente", {}, 11, 10, std::string("C"), "99999999999");
-  if (!cpf) return false;
+  std::optional<std::string> cpf;
+  for (;;) {
+    cpf = ask_text(s, "CPF do Dependente", {}, 11, 10, std::string("C"), "99999999999");
+    if (!cpf) return false;
+    if (VAL_CPF(s, trim(*cpf), true)) break;
+  }
   d.holder = false;
   d.dependent_cpf = trim(*cpf);
   if (!self_assessment_month(s, 1)) {
