@@ -203,7 +203,10 @@ void show_values(Session& s, const Slip& slip, const Priced& p) {
                            : d.holder             ? var_text(s, "NOMECONTR")
                                                   : d.dependent_name;
   const std::string rows[] = {
-      " 01-Nome: " + padr(name.substr(0, 35), 35) + "  03-CPF: " + cpf,
+      " 01-Nome / Telefone: " + padr(name.substr(0, 35), 35) + "  " +
+          (whom == 1 && !trim(var_text(s, "TELEFO")).empty() ? transform(Value(var_text(s, "TELEFO")), "@R 99999-9999")
+                                                             : std::string()),
+      S(" 03-Número do CPF/CNPJ: "_cp) + cpf + S("   05-Nro de referência:"_cp),
       S(" 02-Período de apuração: "_cp) + slip.period.dmy() + S("   04-Código da receita: "_cp) + slip.code,
       " 06-Data de Vencimento: " + slip.due.dmy() + S("   Prim. dia útil após Vcto: "_cp) + slip.next_business_day.dmy(),
       " Data Pgto.: " + d.payment.dmy(),
@@ -300,10 +303,13 @@ bool choose_person(Session& s) {
   bool holders = false, dependents = false;
   if (a)
     for (Status st = a->go_top(); st.ok() && !a->eof(); st = a->skip())
-      (text_field(*a, "CPFDEPEN").empty() ? holders : dependents) = true;
+      if (!a->deleted()) (text_field(*a, "CPFDEPEN").empty() ? holders : dependents) = true;
   if (!dependents) return true;
-  if (holders && avisosn(s, S("Responda com Sim Darf do Titular Não do Dependente."_cp), 2).text() == "S")
-    return true;
+  if (holders) {
+    const auto answer = avisosn(s, S("Responda com Sim Darf do Titular Não do Dependente."_cp), 1).number();
+    if (answer == Decimal(0)) return false;  // Esc
+    if (answer == Decimal(1)) return true;
+  }
   std::optional<std::string> cpf;
   for (;;) {
     cpf = ask_text(s, "CPF do Dependente", {}, 11, 10, std::string("C"), "99999999999");
@@ -364,6 +370,7 @@ DarfSlip slip_to_print(const Slip& slip, const Amounts& a, DarfKind kind, int n,
   out.fine = a.fine;
   const bool future = kind == DarfKind::income_tax && n > 1 && slip.due > payment && !future_interest;
   out.interest_known = a.interest.has_value() && !future;
+  if (future) out.valid_until = slip.due;  // no interest priced: valid up to its due date
   out.interest = a.interest.value_or(Decimal(0));
   out.total = a.total.value_or(Decimal(0));
   out.lines = slip.lines;
@@ -384,8 +391,10 @@ void log_printed(Session& s, const DarfSlip& printed, const std::string& contrib
   log.payment = payment;
   log.principal = printed.principal;
   log.fine = printed.fine;
-  log.interest = printed.interest_known ? printed.interest : Decimal(0);
-  log.total = printed.interest_known ? printed.total : Decimal(0);
+  if (printed.interest_known) {
+    log.interest = printed.interest;
+    log.total = printed.total;
+  }
   log.copies = copies;
   log.paper = paper;
   if (Status w = log_issued(s.os(), BAR_FORA(var_text(s, "LOCARQ")), log); !w.ok())
@@ -484,19 +493,24 @@ bool darf_dialog(Session& s) {
         v.declare("D6_PRI", Value(d.principal));
         v.declare("D6_JUR", Value(d.interest_percent.value_or(Decimal(0))));
         for (int i = 0; i < 5; ++i) v.declare("D6_L" + std::to_string(i + 1), Value(padr(d.lines[static_cast<std::size_t>(i)], 35)));
-        win.write_at(20, 14, 1, S(" Período:               Código:"_cp));
-        win.write_at(20, 15, 1, " Principal:             Juros %:");
-        fields.push_back(var_field(v, "D6_PER", w->top + 14, w->left + 12, "@d"));
-        fields.push_back(var_field(v, "D6_COD", w->top + 14, w->left + 33, "@r 9999"));
-        fields.push_back(var_field(v, "D6_PRI", w->top + 15, w->left + 12, "@Ez 99,999,999.99"));
-        fields.push_back(var_field(v, "D6_JUR", w->top + 15, w->left + 33, "@ez 999.99"));
+        win.write_at(20, 15, 1, S(" Período:               Código:"_cp));
+        win.write_at(20, 16, 1, " Principal:             Juros %:");
+        fields.push_back(var_field(v, "D6_PER", w->top + 15, w->left + 12, "@d"));
+        fields.push_back(var_field(v, "D6_COD", w->top + 15, w->left + 33, "@r 9999"));
+        fields.push_back(var_field(v, "D6_PRI", w->top + 16, w->left + 12, "@Ez 99,999,999.99"));
+        fields.push_back(var_field(v, "D6_JUR", w->top + 16, w->left + 33, "@ez 999.99"));
         for (int i = 0; i < 5; ++i)
-          fields.push_back(var_field(v, "D6_L" + std::to_string(i + 1), w->top + 9 + i, w->left + 2, "@S35"));
+          fields.push_back(var_field(v, "D6_L" + std::to_string(i + 1), w->top + 10 + i, w->left + 2, "@S35"));
       }
-      fields.push_back(var_field(v, "DF_VCTO", w->top + 3, w->left + 25, "@d"));
-      fields.push_back(var_field(v, "DF_PGTO", w->top + 4, w->left + 14, "@d"));
+      fields.push_back(var_field(v, "DF_VCTO", w->top + 4, w->left + 25, "@d"));
+      fields.push_back(var_field(v, "DF_PGTO", w->top + 5, w->left + 14, "@d"));
       fields.back().valid = [&](const Value& x) {
-        return ValidResult::of(payment_date_ok(s, x.date(), *slip));
+        Slip typed = *slip;
+        if (const Date due = v.get("DF_VCTO").date(); !due.is_empty()) {
+          typed.due = due;
+          typed.next_business_day = next_business_day(due);
+        }
+        return ValidResult::of(payment_date_ok(s, x.date(), typed));
       };
       ReadOptions opts;
       opts.edit_colour = colour_var(s, "COR_GET");
@@ -515,8 +529,13 @@ bool darf_dialog(Session& s) {
           for (int i = 0; i < 5; ++i) d.lines[static_cast<std::size_t>(i)] = v.get("D6_L" + std::to_string(i + 1)).text();
         }
         d.payment = v.get("DF_PGTO").date();
-        if (auto again = single ? load(s, d.first, true, single) : batch_slip(s, d.first))
-          show_values(s, *again, price(s, *again, d.first, rates));
+        // The slip priced again for the dates typed (not loaded again: no question twice).
+        Slip again = kind == 6 ? load(s, d.first, true, single).value_or(*slip) : *slip;
+        if (!due.is_empty()) {
+          again.due = due;
+          again.next_business_day = next_business_day(due);
+        }
+        show_values(s, again, price(s, again, d.first, rates));
       }
       for (auto name : {"DF_VCTO", "DF_PGTO", "D6_PER", "D6_COD", "D6_PRI", "D6_JUR", "D6_L1", "D6_L2", "D6_L3", "D6_L4", "D6_L5"})
         v.release(name);
@@ -544,6 +563,7 @@ bool darf_print(Session& s, bool single) {
   print_state.laser = job.strings.laser;
   print_state.normal_pitch = job.strings.normal;
   if (job.strings.laser) (void)job.out->raw("\x1b&l0E\x1b&l74P");
+  const std::uint64_t before = job.out->sent();
   for (int n = d.first; n < d.first + count_of(d); ++n) {
     auto slip = load(s, n, false, single);
     if (!slip || !printable(*slip)) continue;
@@ -560,7 +580,9 @@ bool darf_print(Session& s, bool single) {
     log_printed(s, out, var_text(s, "CPF"), d.holder ? std::string() : d.dependent_cpf, n, d.payment, copies,
                 d.paper);
   }
-  if (job.strings.laser && job.out->written()) (void)job.out->eject();
+  // A laser page ejected after the contributor's slips (unless a slip's own eject just did it).
+  if (job.strings.laser && job.out->sent() > before && (job.out->row() != 0 || job.out->col() != 0))
+    (void)job.out->eject();
   return true;
 }
 

@@ -11,6 +11,7 @@ namespace kx {
 namespace {
 
 std::string amount(const Decimal& d) { return d.with_scale(2).to_string(); }
+std::string amount(const std::optional<Decimal>& d) { return d ? amount(*d) : std::string(); }
 
 std::string log_path(const std::string& folder) { return join_path(folder, "DARFEMIT.TXT"); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -22,7 +23,8 @@ struct IssuedDarf {
   std::string code;      // revenue code
   int quota_or_month = 0;
   Date due, payment;
-  Decimal principal, fine, interest, total;  // interest and total 0 when printed blank
+  Decimal principal, fine;
+  std::optional<Decimal> interest, total;  // nothing when printed blank: the cell is left empty
   int copies = 1, paper = 1;
 };
 

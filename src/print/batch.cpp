@@ -411,12 +411,12 @@ void print_selection(Session& s) {
     }
     if (whom != 1) end_declarations(s);
     // One contributor's DARFs: finished, and another kind offered.
-    if (what == 5 && whom == 1 && darfs_ready && !job.cancelled) {
+    while (what == 5 && whom == 1 && darfs_ready && !job.cancelled) {
       (void)finish_output(s, 1, var_text(s, "CPF"));
-      if (avisosn(s, "Outro tipo de DARF? (S/N)", 2).text() == "S") {
-        print_selection(s);
-        return;
-      }
+      if (avisosn(s, "Outro tipo de DARF? (S/N)", 2).text() != "S") break;
+      // The dialog again, the kind chosen before pre-selected.
+      darfs_ready = darf_dialog(s) && prep_imp(s);
+      if (darfs_ready && !darf_print(s, true)) job.cancelled = true;
     }
   }
   (void)finish_output(s, 1, whom == 1 ? var_text(s, "CPF") : std::string());

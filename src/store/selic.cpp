@@ -84,7 +84,8 @@ Result<std::vector<SelicMonth>> read_selic(Session& s) {
   }
   if (!was_open) (void)wa.close(table::Selic);
   if (!st.ok()) return st;
-  std::sort(out.begin(), out.end(), [](const SelicMonth& x, const SelicMonth& y) { return x.anomes < y.anomes; });
+  // Stable: of a month stored twice the row met first stays first, as a seek finds it.
+  std::stable_sort(out.begin(), out.end(), [](const SelicMonth& x, const SelicMonth& y) { return x.anomes < y.anomes; });
   return out;
 }
 
