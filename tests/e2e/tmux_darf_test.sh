@@ -46,9 +46,19 @@ dialog() {  # quota, payment date ("" keeps the one proposed)
   if [ -n "$2" ]; then keys "$2"; else keys Enter; fi
   wait_for "Confirma a alteração ?" || fail "Confirma was not asked"
 }
+# "Não" at Confirma shows the values (the box no longer covers them) and asks again.
+reveal() {
+  keys N
+  wait_for "Quota ou mês Inicial" || fail "Não did not ask again"
+}
 dialog 2 ""
+reveal
 wait_for "Data Pgto.: 31/05/2013" || fail "the payment date proposed"
 wait_for " 1,00%" || fail "quota 2 in May does not carry 1 %"
+keys 2
+wait_for "07-Valor do principal" || fail "the values again"
+keys Enter Enter
+wait_for "Confirma a alteração ?" || fail "Confirma again"
 keys S
 wait_for "Página 1 de 1" || fail "no preview of the DARF"
 keys Escape
@@ -69,14 +79,19 @@ keys S
 keys Escape
 # Paid on 14/06/2013: 1 % plus May.
 dialog 2 14062013
+reveal
 wait_for " 1,60%" || fail "a June payment does not carry May's rate"
+keys 2
+wait_for "07-Valor do principal" || fail "the values again"
+keys Enter Enter
+wait_for "Confirma a alteração ?" || fail "Confirma again"
 keys I
 wait_for "Código do DARF" || fail "Ignore did not go back to the kinds"
 keys Escape
 # Paid on 15/07/2013: June lacks its rate.
 dialog 2 15072013
+reveal
 wait_for "Falta a Selic de 06/2013" || fail "the lacking month was not named"
-keys I
 keys Escape
 [ $FAILED -eq 0 ] && echo "PASS"
 exit $FAILED
