@@ -257,11 +257,16 @@ class Interpreter {
       }
     }
     if (scale > 1) value /= scale;
+    // A printer takes parameters up to 32767; anything larger is held there.
+    value = std::min(value, 32767.0);
     return !digits.empty() && digits[0] == '-' ? -value : value;
   }
 
+  // A length in vertical units, held to 100 inches.
+  static int units(long long u) { return static_cast<int>(std::clamp<long long>(u, 0, 100LL * kVPerInch)); }
+
   void apply(unsigned char kind, unsigned char group, unsigned char letter, double value) {
-    const int whole = static_cast<int>(std::lround(value));
+    const long long whole = std::llround(value);
     if (kind == '(' && group == 's') {
       if (letter == 'H' && value > 0) {
         m_.condensed = value >= 16;
@@ -271,15 +276,15 @@ class Interpreter {
       }
     } else if (kind == '&' && group == 'l') {
       if (letter == 'P') {
-        set_length(whole * m_.spacing);
+        set_length(units(whole * m_.spacing));
       } else if (letter == 'E' && whole >= 0) {
         const bool at_top = doc_.pages.back().glyphs.empty() && y_ == m_.top;
-        m_.top = whole * m_.spacing;
+        m_.top = units(whole * m_.spacing);
         if (at_top) y_ = m_.top;
       } else if (letter == 'D' && value > 0) {
-        m_.spacing = static_cast<int>(std::lround(kVPerInch / value));
+        m_.spacing = std::max(1, units(std::llround(kVPerInch / std::max(value, 0.01))));
       } else if (letter == 'C' && value >= 0) {  // vertical motion index, 1/48 inch
-        m_.spacing = static_cast<int>(std::lround(value * kVPerInch / 48));
+        m_.spacing = std::max(1, units(std::llround(value * kVPerInch / 48)));
       }
     }
   }
