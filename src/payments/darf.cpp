@@ -248,9 +248,7 @@ void change_dates(Session& s) {
   Vars& v = s.vars();
   Console& con = console_of(s);
   Windows& win = s.part<Windows>();
-  win.define(21, int_var(s, "COR_TEL1"), int_var(s, "COR_TEL2"), int_var(s, "COR_TEL2"), 9, 18, 19, 50, 2);
-  win.open(21);
-  con.screen().fill(Rect{10, 19, 18, 49}, ' ', colour_var(s, "COR_TEL1"));
+  open_box(s, 21, 9, 18, 19, 50);
   const WindowSlot* w = win.slot(21);
   std::vector<GetField> fields;
   for (int i = 1; i <= 8; ++i) {
@@ -328,22 +326,6 @@ bool choose_person(Session& s) {
   return true;
 }
 
-// A choice window (star marker); 0 on Esc.
-int choose(Session& s, int slot, int top, int left, const std::vector<std::string>& items, int current,
-           std::string_view title) {
-  int width = 0;
-  for (const auto& t : items) width = std::max(width, static_cast<int>(t.size()));
-  Windows& win = s.part<Windows>();
-  const int n = static_cast<int>(items.size());
-  win.define(slot, int_var(s, "COR_TEL1"), int_var(s, "COR_TEL2"), int_var(s, "COR_TEL2"), top, left, top + n + 1,
-             left + width + 4, 2);
-  win.open(slot);
-  console_of(s).screen().fill(Rect{top + 1, left + 1, top + n, left + width + 3}, ' ', colour_var(s, "COR_TEL1"));
-  win.write_at(slot, 0, 2, title);
-  for (int i = 0; i < n; ++i) win.write_at(slot, i + 1, 3, items[static_cast<std::size_t>(i)]);
-  s.vars().set("ULTESC", Value(std::clamp(current, 1, n)));
-  return esc_item(s, slot, n, 2, 1, true);
-}
 
 }  // namespace
 
@@ -418,7 +400,7 @@ bool darf_dialog(Session& s) {
   const std::vector<std::string> kinds = {"0211  I.Renda", S("0190  Carnê Leão"_cp), "4600  G.Capital",
                                           S("6015  R.variável"_cp), "5320  Multas", "Darf Qualquer", "Alterar datas"};
   for (;;) {
-    const int kind = choose(s, 19, 3, 32, kinds, d.kind, S(" Código do DARF "_cp));
+    const int kind = choose_in_window(s, ChoiceList{kinds, {}, {}}, d.kind, 3, 32, S(" Código do DARF "_cp), 19);
     if (kind == 0) {
       d.kind = 1;
       return false;
@@ -429,14 +411,13 @@ bool darf_dialog(Session& s) {
       return false;
     }
     d.several = false;
-    if (kind <= 4) d.several = choose(s, 19, 6, 40, {S("Só uma"_cp), S("Várias"_cp)}, 1, " Quotas ") == 2;
+    if (kind <= 4)
+      d.several = choose_in_window(s, ChoiceList{{S("Só uma"_cp), S("Várias"_cp)}, {}, {}}, 1, 6, 40, " Quotas ", 19) == 2;
     if (kind == 2 && !choose_person(s)) return false;
     const SelicRates rates = rates_of(s);
     if (selic_outdated(rates, s.clock().today())) mens(s, 11, std::string(kSelicOutdated));
     Windows& win = s.part<Windows>();
-    win.define(20, int_var(s, "COR_TEL1"), int_var(s, "COR_TEL2"), int_var(s, "COR_TEL2"), 2, 0, 21, 78, 2);
-    win.open(20);
-    console_of(s).screen().fill(Rect{3, 1, 20, 77}, ' ', colour_var(s, "COR_TEL1"));
+    open_box(s, 20, 2, 0, 21, 78);
     win.write_at(20, 0, 2, S(" MINISTÉRIO DA FAZENDA SRF - D A R F "_cp));
     bool done = false, printing = false;
     while (!done) {

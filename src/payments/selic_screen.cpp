@@ -9,6 +9,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/pickers.h"
 #include "platform/ui/ui_field.h"
 #include "platform/ui/windows.h"
 #include "store/field_values.h"
@@ -71,9 +72,7 @@ MenuOutcome cad_ufir(Session& s) {
   v.declare("SEL_TJM", Value(stored_rate(*a, anomes(year, month)).value_or(Decimal(1))));
   Console& con = console_of(s);
   Windows& win = s.part<Windows>();
-  win.define(12, int_var(s, "COR_TEL1"), int_var(s, "COR_TEL2"), int_var(s, "COR_TEL2"), 14, 42, 18, 78, 2);
-  win.open(12);
-  con.screen().fill(Rect{15, 43, 17, 77}, ' ', colour_var(s, "COR_TEL1"));
+  open_box(s, 12, 14, 42, 18, 78);
   win.write_at(12, 1, 2, S(" Mês "_cp));
   win.write_at(12, 2, 2, "Selic        %");
   const WindowSlot* w = win.slot(12);

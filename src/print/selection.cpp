@@ -68,33 +68,6 @@ bool yes(Session& s, const std::string& question) { return avisosn(s, question, 
 
 }  // namespace
 
-void open_box(Session& s, int slot, int top, int left, int bottom, int right) {
-  Windows& win = s.part<Windows>();
-  win.define(slot, int_var(s, "COR_TEL1"), int_var(s, "COR_TEL2"), int_var(s, "COR_TEL2"), top, left, bottom, right,
-             2);
-  win.open(slot);
-  console_of(s).screen().fill(Rect{top + 1, left + 1, bottom - 1, right - 1}, ' ', colour_var(s, "COR_TEL1"));
-}
-
-int choose_in_window(Session& s, const ChoiceList& c, int current, int top, int left, std::string_view title) {
-  const int n = static_cast<int>(c.captions.size());
-  if (n == 0) return 0;
-  int width = 0;
-  for (const auto& t : c.captions) width = std::max(width, static_cast<int>(t.size()));
-  Windows& win = s.part<Windows>();
-  open_box(s, 7, top, left, top + n + 1, left + width + 4);
-  if (!title.empty()) win.write_at(7, 0, 2, title);
-  for (int i = 0; i < n; ++i) win.write_at(7, i + 1, 3, c.captions[static_cast<std::size_t>(i)]);
-  s.vars().set("ULTESC", Value(std::clamp(current, 1, n)));
-  std::vector<Value> helps;
-  for (const auto& h : c.helps) helps.emplace_back(h);
-  s.vars().declare_list("MENSMENU", std::move(helps));
-  const int chosen = esc_item(s, 7, n, 2, 1, true, true, c.hot);
-  s.vars().declare_list("MENSMENU", {});
-  mens(s, MensArgs{});
-  return chosen;
-}
-
 ChoiceList print_choices(Session& s, int item) {
   ChoiceList c;
   const int what = std::clamp(var_int(s, "QUEIMP"), 1, 15);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/pickers.h"
 #include "shell/menu_registry.h"
 
 namespace kx {
@@ -17,16 +18,7 @@ class Session;
 
 // The choices of item 41 + n - 1 (n 1-4): captions and help lines, as the
 // current "what" allows.
-struct ChoiceList {
-  std::vector<std::string> captions, helps;
-  std::string hot;  // the hot letter of each caption (a blank: none)
-};
 ChoiceList print_choices(Session& s, int item);
-// A framed window in slot `slot` over the rectangle, its inside blank.
-void open_box(Session& s, int slot, int top, int left, int bottom, int right);
-// A choice window at (top, left): the captions, the current one marked "*",
-// its help line below; the number chosen, or 0 on Esc.
-int choose_in_window(Session& s, const ChoiceList& c, int current, int top, int left, std::string_view title = {});
 
 // SELITEMIMP: items 41-44 open their choice window (Esc keeps the choice),
 // 45 the printer set-up, 46 the "NAO DOS" options, 47 the copies.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/printing/print_output.h"
+#include "support/golden.h"
 
 namespace kx {
 namespace {
@@ -22,11 +23,7 @@ const std::string kNormal = "\x12";
 Decimal D(std::string_view s) { return *Decimal::parse(s); }
 Date day(int d, int m, int y) { return *Date::from_ymd(y, m, d); }
 
-std::string golden(const std::string& name) {
-  std::ifstream in(std::string(KX_TESTS_DIR) + "/payments/golden/" + name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << name;
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+std::string golden(const std::string& name) { return test::read_golden("payments/golden/" + name); }
 
 DarfSlip contributor() {
   DarfSlip s;

@@ -16,6 +16,7 @@
 #include "platform/core/cp850.h"
 #include "platform/core/text.h"
 #include "platform/printing/print_output.h"
+#include "support/golden.h"
 
 namespace kx {
 namespace {
@@ -28,11 +29,7 @@ const std::string kSep80(80, '-'), kSep79(79, '-');
 Decimal D(std::string_view s) { return *Decimal::parse(s); }
 Date day(int d, int m, int y) { return *Date::from_ymd(y, m, d); }
 
-std::string golden(const std::string& name) {
-  std::ifstream in(std::string(KX_TESTS_DIR) + "/print/golden/" + name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << name;
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+std::string golden(const std::string& name) { return test::read_golden("print/golden/" + name); }
 
 // Fields padded to their stored widths, as read from the contributor table.
 RegisterEntry person(std::string_view cpf, std::string_view nome) {

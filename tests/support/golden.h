@@ -30,6 +30,14 @@ inline std::string golden_path(std::string_view relative) {
   return std::string(KX_TESTS_DIR) + "/" + std::string(relative);
 }
 
+// The bytes of a golden file derived by hand (never rewritten by the tests);
+// a missing file fails the test and gives "".
+inline std::string read_golden(std::string_view relative) {
+  std::ifstream in(golden_path(relative), std::ios::binary);
+  EXPECT_TRUE(in.good()) << "golden " << golden_path(relative) << " is missing";
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 inline bool updating_goldens() {
   const char* v = std::getenv("KX_UPDATE_GOLDENS");
   return v && std::string_view(v) == "1";

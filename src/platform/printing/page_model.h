@@ -12,13 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/printing/sequences.h"
+
 namespace kx {
 
 // The five sequences of the printer model in use, as bytes (any may be empty).
-struct PrinterStrings {
-  std::string normal{}, condensed{}, advance{}, expanded_on{}, expanded_off{};
-  bool laser = false;  // the printer also takes PCL
-};
+using PrinterStrings = ModelStrings;
 
 enum class Pitch : unsigned char { normal, condensed };  // 10 cpi, 17.14 cpi
 

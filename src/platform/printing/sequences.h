@@ -21,8 +21,8 @@ TranslatedSequence translate_sequence(std::string_view typed);
 // expanded on and off (the third sequence split at "//"; without "//" it is
 // all expanded-on).
 struct ModelStrings {
-  std::string normal, condensed, advance, expanded_on, expanded_off;
-  bool laser = false;
+  std::string normal{}, condensed{}, advance{}, expanded_on{}, expanded_off{};
+  bool laser = false;  // the printer also takes PCL
 };
 ModelStrings model_strings(std::string_view seq0, std::string_view seq1, std::string_view seq2,
                            std::string_view seq3);

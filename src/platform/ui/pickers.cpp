@@ -194,4 +194,32 @@ int esc_item(Session& s, int slot, int count, int col, int row_offset, bool clos
   return result;
 }
 
+void open_box(Session& s, int slot, int top, int left, int bottom, int right) {
+  Windows& win = s.part<Windows>();
+  win.define(slot, int_var(s, "COR_TEL1"), int_var(s, "COR_TEL2"), int_var(s, "COR_TEL2"), top, left, bottom, right,
+             2);
+  win.open(slot);
+  console_of(s).screen().fill(Rect{top + 1, left + 1, bottom - 1, right - 1}, ' ', colour_var(s, "COR_TEL1"));
+}
+
+int choose_in_window(Session& s, const ChoiceList& c, int current, int top, int left, std::string_view title,
+                     int slot) {
+  const int n = static_cast<int>(c.captions.size());
+  if (n == 0) return 0;
+  int width = 0;
+  for (const auto& t : c.captions) width = std::max(width, static_cast<int>(t.size()));
+  Windows& win = s.part<Windows>();
+  open_box(s, slot, top, left, top + n + 1, left + width + 4);
+  if (!title.empty()) win.write_at(slot, 0, 2, title);
+  for (int i = 0; i < n; ++i) win.write_at(slot, i + 1, 3, c.captions[static_cast<std::size_t>(i)]);
+  s.vars().set("ULTESC", Value(std::clamp(current, 1, n)));
+  std::vector<Value> helps;
+  for (const auto& h : c.helps) helps.emplace_back(h);
+  s.vars().declare_list("MENSMENU", std::move(helps));
+  const int chosen = esc_item(s, slot, n, 2, 1, true, true, c.hot);
+  s.vars().declare_list("MENSMENU", {});
+  mens(s, MensArgs{});
+  return chosen;
+}
+
 }  // namespace kx

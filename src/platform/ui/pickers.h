@@ -5,7 +5,9 @@
 // `col` is the 0-based window column where the highlight or mark goes.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kx {
 
@@ -31,5 +33,20 @@ int esc_opcao(Session& s, int slot, int count, int col, int width, int row_offse
 // Esc; ULTESC keeps the last item.
 int esc_item(Session& s, int slot, int count, int col, int row_offset, bool close = false, bool help = false,
              std::string_view hot = {});
+
+// A framed window (style 2) in slot `slot` over the rectangle, its inside blank.
+void open_box(Session& s, int slot, int top, int left, int bottom, int right);
+
+// The choices of a choice window: captions, their help lines (MENSMENU), and
+// the hot letter of each caption (a blank: none).
+struct ChoiceList {
+  std::vector<std::string> captions, helps;
+  std::string hot;
+};
+// A choice window at (top, left) titled `title`: the captions, the current
+// one marked "*" (ESC_ITEM), its help line below; the number chosen, or 0 on
+// Esc.
+int choose_in_window(Session& s, const ChoiceList& c, int current, int top, int left, std::string_view title = {},
+                     int slot = 7);
 
 }  // namespace kx

@@ -16,17 +16,12 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string pdf_of_stream(const std::string& stream) { return pdf_of(interpret(stream, PrinterStrings{})); }
 
 // The golden file is written by hand, never from the writer (so no update
 // switch here): "Preço" and a box corner on the first line of one page.
 TEST(PdfWriter, OneLineMatchesHandWrittenFile) {
-  const std::string expected = read_file(test::golden_path("platform/printing/golden/one_line.pdf"));
+  const std::string expected = test::read_golden("platform/printing/golden/one_line.pdf");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(pdf_of_stream("Pre\207o \332\r\n"), expected);
 }
