@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need (as root), or
 # prints the apt-get line to run when it cannot.
 set -e
-PACKAGES="cmake g++ make clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux python3-dbfread python3-dbf libxml2-utils qpdf poppler-utils cups-client faketime"
+PACKAGES="cmake g++ make clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux python3-dbfread python3-dbf libxml2-utils pkg-config libarchive-dev 7zip qpdf poppler-utils cups-client faketime"
 
 missing=""
 for p in $PACKAGES; do

@@ -4,11 +4,11 @@
 # (tests/fuzz/corpus/TARGET), so a run never changes the repository.  Stops
 # with a non-zero status at the first crash, hang or sanitizer report and
 # prints where the input that caused it is.
-#   scripts/fuzz.sh [TARGET|all] [SECONDS]     TARGET: dbf memo index keys picture delimited reference printstream
+#   scripts/fuzz.sh [TARGET|all] [SECONDS]     TARGET: dbf memo index keys picture delimited reference printstream zip
 # JOBS sets the build's parallelism (default: the number of cores).
 set -e
 cd "$(dirname "$0")/.."
-ALL="dbf memo index keys picture delimited reference printstream"
+ALL="dbf memo index keys picture delimited reference printstream zip"
 which=${1:-all}
 seconds=${2:-30}
 case "$which" in

@@ -1,4 +1,5 @@
 #include "shell/commands.h"
+#include "shell/backup_command.h"
 
 #include <ostream>
 
@@ -94,6 +95,9 @@ const std::vector<Command>& batch_commands() {
       {"demo-folder", "writes a demo office with fictitious contributors", kDemoFolderUsage, demo_folder_command},
       {"markers", "lists the contributors marked as open on a terminal; clears stale marks", kMarkersUsage,
        markers_command},
+      {"backup", "writes a verified archive of a folder's declaration tables", kBackupUsage, backup_command},
+      {"restore", "restores a folder's declaration tables from an archive, all or nothing", kRestoreUsage,
+       restore_command},
       {"ref", "lists, refreshes, imports and exports the reference tables", kRefUsage,
        [](CommandIo& io, std::span<const std::string> args) { return ref_command(posix_os(), io, args); }},
   };

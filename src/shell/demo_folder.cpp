@@ -245,6 +245,10 @@ Status write_demo_folder(Os& base, const std::string& dir_in, const DemoOptions&
     st = add_contributor(tables, dice, i, i % 10, i == 0 && options.first_extra_rows > 0 ? options.first_extra_rows
                                                                                        : options.extra_rows);
   if (Status c = tables.close(); st.ok()) st = c;
+  // Every declaration table a folder in use has, the empty ones too (the
+  // backup of a folder asks for them).
+  for (int n = table::FirstDeclaration; st.ok() && n <= table::LastDeclaration; ++n) st = abertura(s, n);
+  if (Status c = s.part<WorkAreas>().close_all(); st.ok()) st = c;
   // Each declaration computed as a final save would store it.
   if (st.ok() && subsystems().recompute_folder) st = subsystems().recompute_folder(os, clock, dir, dir);
   return st;

@@ -183,7 +183,7 @@ const MenuDecl& main_menu_decl() {
           .steps = Contributors | Background},
          sep,
          {.id = 72, .caption = "&Recuperar a cópia"_cp,
-          .help = "Recupera a cópia de segurança dos arquivos de uma pasta"_cp},
+          .help = "Recupera a cópia de segurança dos arquivos de uma pasta"_cp, .steps = Contributors},
          {.id = 74, .caption_of = uncompress_all_caption,
           .help = "Recupera a cópia do bancos de dados de TODAS AS PASTAS"_cp,
           .steps = Contributors | SettingCaptions | Background, .check = check_backup_drive},

@@ -26,7 +26,6 @@ class Session;
 enum class MenuOutcome {
   Done,        // the steps after the action run
   Stopped,     // the item ended early; the steps after it are skipped
-  BackupMade,  // a backup was written (the reminder moves on)
   Exit,        // the program ends
 };
 

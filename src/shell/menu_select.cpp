@@ -85,11 +85,6 @@ bool menu_select(Session& s, int id) {
     if ((steps & SettingCaptions) && m.bar) refresh_setting_captions(s, main_menu_decl(), *m.bar);
     if ((steps & PrintCaptions) && m.bar) monta_itens(s, *m.bar);
     if (steps & Background) draw_background(s);
-    if (outcome == MenuOutcome::BackupMade) {
-      if (!areas(s).area(table::Contributors)) reopen_contributors(s);
-      v.set("ULTBACK", Value(s.clock().today() + 4));
-      (void)store_configuration(s, {"ULTBACK", "XDRIVE", "ROTABACK"});
-    }
     if (!c->office_fields.empty()) (void)store_office(s, c->office_fields);
   }
   if (steps & OfficeSettings) close_settings(s);

@@ -1,4 +1,5 @@
 #include "shell/program.h"
+#include "shell/backup.h"
 #include "shell/subsystems.h"
 
 #include <exception>
@@ -58,6 +59,7 @@ std::optional<int> start_up(Session& s, std::string_view argument) {
   if (!v.has("NUSU")) declare_program_variables(s);
   install_shell_notices(s);
   register_shell_menu_actions(s);
+  register_backup_actions(s);
   register_declaration_actions(s);
   run_installers(s);
   // 3. Window slots 1-10.

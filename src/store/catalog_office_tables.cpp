@@ -76,7 +76,7 @@ FieldList office_settings() {
   t.c("MEMORIZ", 1, blank());
   t.c("VER_ATUAL", 1, blank());
   t.c("PROCESSA", 1, text("N"));
-  t.c("PROGCOMP", 1, text("N"));
+  t.c("PROGCOMP", 1, text("S"));
   t.n("STATRAVA", 2, 0, blank());
   return t;
 }

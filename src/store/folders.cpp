@@ -1,4 +1,5 @@
 #include "store/folders.h"
+#include "store/restore_swap.h"
 
 #include "platform/core/cp850.h"
 #include "platform/os/files.h"
@@ -147,6 +148,8 @@ bool cri_ndir(Session& s, std::string_view folder, std::string_view label) {
 
 bool mudadir(Session& s, std::string_view folder) {
   if (!cri_ndir(s, folder, " KORVEX")) return false;
+  if (Status st = finish_interrupted_restores(s.os(), os_path(folder)); !st.ok())
+    store_notices(s).message(st.message());
   const CatalogEntry* e = catalog_entry(table::Contributors);
   OpenSpec spec = catalog_spec(*e, join_path(os_path(folder), e->file({})), false);
   if (Status st = abrearq(s, spec); !st.ok()) {

@@ -1,4 +1,5 @@
 #include "store/upgrade.h"
+#include "store/restore_swap.h"
 
 #include "platform/core/decimal.h"
 #include "platform/os/files.h"
@@ -127,6 +128,11 @@ Upgrade corrige(Session& s, int number, const std::string& folder) {
 
 bool correcao(Session& s, const std::string& folder) {
   bool ok = true;
+  // A restore a crash interrupted is completed before anything reads the folder.
+  if (Status st = finish_interrupted_restores(s.os(), folder); !st.ok()) {
+    store_notices(s).message(st.message());
+    ok = false;
+  }
   for (const UpgradeMarker& m : upgrade_markers())
     if (corrige(s, m.table, folder) == Upgrade::Failed) ok = false;
   return ok;

@@ -10,7 +10,7 @@ import re
 import sys
 
 LAYERS = [
-    "platform/core", "platform/os", "platform/printing", "platform/term", "platform/ui",
+    "platform/core", "platform/os", "platform/archive", "platform/printing", "platform/term", "platform/ui",
     "store/xbase", "store",
     "shell", "entry", "tax", "interchange", "payments", "print", "office",
 ]

@@ -159,7 +159,13 @@ TEST(MainMenu, EmptyDriveLetterSetsAAndDoesNothingElse) {
 TEST(MainMenu, ArchiverProcessorAndUpdateChoicesAreStoredInTheOfficeSettings) {
   Started run;
   Vars& v = run.vars();
-  // 78 with the ICE archiver refuses at once.
+  // A new office archives with 7zip; 77 switches to ICE, and 78 with the
+  // ICE archiver refuses at once.
+  EXPECT_EQ(v.c("PROGCOMP"), "S");
+  run.keys().key('S');
+  menu_select(run.s(), 77);
+  EXPECT_EQ(v.c("PROGCOMP"), "N");
+  EXPECT_TRUE(run.told("o programa 7zip. Troca para o ICE ?"));
   run.keys().key(key::Enter);
   EXPECT_FALSE(menu_select(run.s(), 78));
   EXPECT_TRUE(run.told(S("O programa ICE não funciona em 64 bits. Troque para o 7Z"_cp)));
@@ -214,7 +220,7 @@ TEST(MainMenu, AutomaticSendingCaptionsAndItemsNotYetAvailable) {
   EXPECT_TRUE(run.told("Preencha abaixo em Pasta do IRPF a pasta do programa da receita"));
   EXPECT_FALSE(run.told(not_available_text()));
 
-  for (int id : {14, 16, 25, 33, 51, 71}) {
+  for (int id : {14, 16, 25, 33, 51}) {
     run.con().log().clear();
     run.keys().key(key::Enter);
     EXPECT_FALSE(menu_select(run.s(), id));
@@ -254,7 +260,8 @@ TEST(MainMenu, EveryItemRunsItsRegisteredActionOrTheNotYetAvailableBox) {
       EXPECT_NE(run.s().part<WorkAreas>().area(table::Contributors), nullptr) << c.id;
       EXPECT_EQ(run.s().part<WorkAreas>().area(table::Office), nullptr) << c.id;
     }
-  EXPECT_EQ(registered, (std::set<int>{11, 12, 13, 18, 24, 26, 29, 35, 51, 61, 62, 63, 66, 77, 78, 91}));
+  EXPECT_EQ(registered, (std::set<int>{11, 12, 13, 18, 24, 26, 29, 35, 51, 61, 62, 63, 66, 71, 72, 73, 74, 75, 76, 77,
+                                      78, 91}));
 }
 
 // An action registered by a later subsystem replaces the box and runs

@@ -175,15 +175,17 @@ TEST(Startup, ReminderNaoPostponesFourDaysAndSimOpensTheBackupMenu) {
   EXPECT_EQ(run.vars().n("NPOSMENU"), Decimal(6));
   EXPECT_EQ(row_field(run.dir.file("CONFIG.DBF"), "00", "ULTBACK").date(), dmy(14, 3, 2013));
 
-  // The menu opens on "&Backup": Enter chooses its first item.
-  run.keys().key(key::Enter).key(key::Enter).key(key::AltR).key('S');
+  // The menu opens on "&Backup": Enter chooses its first item, the plain
+  // copy (its warning, then its folder prompt, left with Esc).
+  run.keys().key(key::Enter).key(key::Enter).key(key::Esc).key(key::AltR).key('S');
   EXPECT_EQ(menu_loop(run.s()), 0);
-  EXPECT_TRUE(run.told(not_available_text())) << run.log_text();
+  const std::string copy_warning(std::string_view("Essa opção faz uma cópia direta dos dados"_cp));
+  EXPECT_TRUE(run.told(copy_warning)) << run.log_text();
   EXPECT_EQ(run.vars().n("OPCAO_1"), Decimal(91));
   std::vector<std::string> firsts;
   for (const auto& e : run.con().log()) firsts.push_back(e.lines.empty() ? "" : rtrim(e.lines[0]));
   ASSERT_GE(firsts.size(), 2u) << run.log_text();
-  const auto box = std::find(firsts.begin(), firsts.end(), not_available_text());
+  const auto box = std::find(firsts.begin(), firsts.end(), copy_warning);
   const auto exit = std::find(firsts.begin(), firsts.end(), std::string("Confirma saída do programa?"_cp));
   EXPECT_TRUE(box < exit) << run.log_text();
 }

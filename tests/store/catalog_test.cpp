@@ -156,7 +156,7 @@ TEST(Catalog, DefaultValuesFillPlaceholdersAndKeepBlanksOut) {
       {43, "VCTO8", Value(*Date::from_ymd(2013, 11, 29))},
       {43, "VAL_DOLAR", Value(*Decimal::parse("2.0429"))},
       {43, "VAL_SEG", Value(3)},
-      {43, "PROGCOMP", Value("N")},
+      {43, "PROGCOMP", Value("S")},
       {56, "NRO_TERM", Value("03")},
       {56, "COR_MENS", Value(112)},
       {56, "COR_ENCH_C", Value("W+/B")},

@@ -1,0 +1,202 @@
+#include "store/restore_swap.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "platform/core/cp850.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "store/catalog_fields.h"
+#include "store/opening.h"
+#include "store/tables.h"
+
+namespace kx {
+namespace {
+
+std::string S(std::string_view cp) { return std::string(cp); }
+
+constexpr std::string_view kLockName = "SWAP.LCK", kJournal = "SWAP.TXT", kJournalNew = "SWAP.NEW";
+constexpr std::string_view kScratchPrefix = "KXREST";
+
+struct Journal {
+  std::vector<int> in, out;
+};
+
+std::string encode(const Journal& j) {
+  std::string text;
+  char line[32];
+  for (int n : j.in) {
+    std::snprintf(line, sizeof line, "IN %02d\n", n);
+    text += line;
+  }
+  for (int n : j.out) {
+    std::snprintf(line, sizeof line, "OUT %02d\n", n);
+    text += line;
+  }
+  return text;
+}
+
+Result<Journal> decode(std::string_view text, const std::string& path) {
+  Journal j;
+  std::istringstream in{std::string(text)};
+  std::string word;
+  int n = 0;
+  while (in >> word >> n) {
+    if (n < table::FirstDeclaration || n > table::LastDeclaration || (word != "IN" && word != "OUT"))
+      return Status(StatusCode::Corruption, "read", path, 0, S("linha inválida no diário da recuperação"_cp));
+    (word == "IN" ? j.in : j.out).push_back(n);
+  }
+  if (!in.eof()) return Status(StatusCode::Corruption, "read", path, 0, S("diário da recuperação ilegível"_cp));
+  return j;
+}
+
+// Moves the file of `folder` called `name` (any case) into `aside`; Ok when
+// there is none.
+Status set_aside(Os& os, const std::string& folder, const std::string& aside, const std::string& name) {
+  auto found = find_in_folder(os, folder, name);
+  if (!found.ok()) return found.status().code() == StatusCode::NotFound ? Status() : found.status();
+  return os.rename(*found, join_path(aside, TIRA_DIR(*found)));
+}
+
+Status set_aside_indexes(Os& os, const std::string& folder, const std::string& aside, int n) {
+  for (const std::string& index : declared_index_files(join_path(folder, declaration_file(n))))
+    if (Status st = set_aside(os, folder, aside, index); !st.ok()) return st;
+  return {};
+}
+
+// Carries out a committed journal; each step can be done again.
+Status complete(Os& os, const std::string& folder, const std::string& scratch) {
+  const std::string journal_path = join_path(scratch, kJournal);
+  auto text = read_file(os, journal_path);
+  if (!text.ok()) return text.status();
+  auto j = decode(*text, journal_path);
+  if (!j.ok()) return j.status();
+  const std::string aside = join_path(folder, kSetAsideFolder);
+  if (Status st = make_folders(os, aside); !st.ok()) return st;
+  for (int n : j->in) {
+    const std::string name = declaration_file(n), fresh = join_path(scratch, name);
+    // While the new file is still in the scratch folder, the one in place is the old one.
+    if (file_exists(os, fresh)) {
+      if (Status st = set_aside(os, folder, aside, name); !st.ok()) return st;
+      if (Status st = os.rename(fresh, join_path(folder, name)); !st.ok()) return st;
+    }
+    if (Status st = set_aside_indexes(os, folder, aside, n); !st.ok()) return st;
+  }
+  for (int n : j->out) {
+    if (Status st = set_aside(os, folder, aside, declaration_file(n)); !st.ok()) return st;
+    if (Status st = set_aside_indexes(os, folder, aside, n); !st.ok()) return st;
+  }
+  if (Status st = os.sync_dir(aside); !st.ok()) return st;
+  if (Status st = os.sync_dir(folder); !st.ok()) return st;
+  if (Status st = os.unlink(journal_path); !st.ok()) return st;
+  return os.sync_dir(scratch);
+}
+
+// Every file of the scratch folder but its lock, then the lock file and the
+// folder.
+Status clear_scratch(Os& os, const std::string& scratch) {
+  auto names = os.list(scratch);
+  if (!names.ok()) return names.status();
+  for (const std::string& name : *names)
+    if (name != kLockName)
+      if (Status st = os.unlink(join_path(scratch, name)); !st.ok() && st.code() != StatusCode::NotFound) return st;
+  if (Status st = os.unlink(join_path(scratch, kLockName)); !st.ok() && st.code() != StatusCode::NotFound) return st;
+  return os.rmdir(scratch);
+}
+
+// A scratch folder whose lock this terminal holds: its journal completed,
+// then the folder removed.
+Status settle(Os& os, const std::string& folder, const std::string& scratch) {
+  if (file_exists(os, join_path(scratch, kJournal)))
+    if (Status st = complete(os, folder, scratch); !st.ok()) return st;
+  return clear_scratch(os, scratch);
+}
+
+}  // namespace
+
+std::string declaration_file(int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "IMP%02d13.DBF", n);
+  return name;
+}
+
+int declaration_number(std::string_view name) {
+  const std::string up = cp850::upper(name);
+  if (up.size() != 11 || !up.starts_with("IMP") || up.substr(5) != "13.DBF") return 0;
+  const char a = up[3], b = up[4];
+  if (a < '0' || a > '9' || b < '0' || b > '9') return 0;
+  const int n = (a - '0') * 10 + (b - '0');
+  return n >= table::FirstDeclaration && n <= table::LastDeclaration ? n : 0;
+}
+
+Result<std::unique_ptr<RestoreScratch>> RestoreScratch::make(Os& os, const std::string& folder,
+                                                             std::string_view terminal) {
+  const std::string path = join_path(folder, std::string(kScratchPrefix) + std::string(terminal));
+  const std::string lock_path = join_path(path, kLockName);
+  if (folder_exists(os, path)) {
+    auto lock = os.open(lock_path, OpenMode::Create);
+    if (!lock.ok()) return lock.status();
+    if (Status st = (*lock)->lock(0, 1, LockKind::Exclusive, LockWait::Try); !st.ok()) return st;
+    if (Status st = settle(os, folder, path); !st.ok()) return st;
+  }
+  if (Status st = os.mkdir(path); !st.ok()) return st;
+  auto lock = os.open(lock_path, OpenMode::CreateExclusive);
+  if (!lock.ok()) return lock.status();
+  if (Status st = (*lock)->lock(0, 1, LockKind::Exclusive, LockWait::Try); !st.ok()) return st;
+  return std::unique_ptr<RestoreScratch>(new RestoreScratch(os, folder, path, std::move(lock).value()));
+}
+
+RestoreScratch::~RestoreScratch() {
+  if (lock_) (void)remove();
+}
+
+Status RestoreScratch::swap_in(const std::vector<int>& in, const std::vector<int>& out) {
+  // One generation set aside: the previous one goes before this commit.
+  const std::string aside = join_path(folder_, kSetAsideFolder);
+  if (Status st = make_folders(os_, aside); !st.ok()) return st;
+  auto old = os_.list(aside);
+  if (!old.ok()) return old.status();
+  for (const std::string& name : *old)
+    if (auto info = os_.stat(join_path(aside, name)); info.ok() && !info->is_dir)
+      if (Status st = os_.unlink(join_path(aside, name)); !st.ok()) return st;
+  if (Status st = os_.sync_dir(aside); !st.ok()) return st;
+
+  const std::string fresh = join_path(path_, kJournalNew);
+  {
+    auto file = os_.open(fresh, OpenMode::Create);
+    if (!file.ok()) return file.status();
+    Status st = (*file)->truncate(0);
+    if (st.ok()) st = (*file)->write_at(0, encode(Journal{in, out}));
+    if (st.ok()) st = (*file)->sync(SyncKind::Data);
+    if (Status c = (*file)->close(); st.ok()) st = c;
+    if (!st.ok()) return st;
+  }
+  if (Status st = os_.rename(fresh, join_path(path_, kJournal)); !st.ok()) return st;
+  if (Status st = os_.sync_dir(path_); !st.ok()) return st;
+  return complete(os_, folder_, path_);
+}
+
+Status RestoreScratch::remove() {
+  if (!lock_) return {};
+  Status st = clear_scratch(os_, path_);
+  (void)lock_->close();
+  lock_.reset();
+  return st;
+}
+
+Status finish_interrupted_restores(Os& os, const std::string& folder) {
+  auto names = list_matching(os, folder, std::string(kScratchPrefix) + "*", Entries::Folders);
+  if (!names.ok()) return names.status().code() == StatusCode::NotFound ? Status() : names.status();
+  Status first;
+  for (const std::string& name : *names) {
+    const std::string scratch = join_path(folder, name);
+    // Without its lock file the scratch folder is being made or removed.
+    auto lock = os.open(join_path(scratch, kLockName), OpenMode::ReadWrite);
+    if (!lock.ok()) continue;
+    if (!(*lock)->lock(0, 1, LockKind::Exclusive, LockWait::Try).ok()) continue;  // a restore running
+    if (Status st = settle(os, folder, scratch); !st.ok() && first.ok()) first = st;
+  }
+  return first;
+}
+
+}  // namespace kx
