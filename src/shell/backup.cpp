@@ -59,7 +59,9 @@ HeldFn ask_to_wait(Session& s) {
 }
 
 ProgressFn show_on_bottom(Session& s, std::string prefix) {
-  return [&s, prefix](const std::string& name) { ui(s).bottom(prefix + name); };
+  return [&s, prefix](const std::string& name) {
+    ui(s).bottom(name.empty() ? std::string("Verificando o arquivo compactado") : prefix + name);
+  };
 }
 
 void store_backup_settings(Session& s, bool moved) {

@@ -192,6 +192,8 @@ int restore_command(CommandIo& io, std::span<const std::string> args) {
       return status;
     }
     if (start_batch(s, io, "restore", "")) return status = 2;
+    // Our own openings of the terminal's folder would hold the tables the restore replaces.
+    (void)s.part<WorkAreas>().close_all();
     const std::string to = absolute(s, o.to);
     if (!folder_exists(s.os(), to)) {
       io.err << "korvex restore: " << cp850::to_utf8(to) << ": no such folder\n";

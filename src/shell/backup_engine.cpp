@@ -360,6 +360,7 @@ Result<std::vector<TableCopy>> make_verified_archive(Session& s, const std::stri
       (void)first->unlock();
       (void)first->close();
     }
+    if (progress) progress({});  // the tables are read: the verification follows
     if (Status f = (*writer)->finish(); !f.ok()) return f;
     if (Status f = (*out)->sync(SyncKind::Data); !f.ok()) return f;
     if (Status f = (*out)->close(); !f.ok()) return f;

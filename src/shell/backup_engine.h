@@ -47,7 +47,8 @@ struct TableCopy {
 // moment first), false to give up (the operation then fails Busy naming
 // the file).
 using HeldFn = std::function<bool(const std::string& file_name)>;
-// Told each table as its turn comes ("IMP0113.DBF").
+// Told each table as its turn comes ("IMP0113.DBF"); a backup tells ""
+// when the tables are read and the archive's verification begins.
 using ProgressFn = std::function<void(const std::string& file_name)>;
 
 // The declaration tables (1-20) present in `folder`, by number, with their
