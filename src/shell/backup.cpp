@@ -111,7 +111,9 @@ std::string file_error_text(const Status& st, std::string_view file) {
   if (e == EMFILE || e == ENFILE) return "Erro! Muito arquivos abertos. Confira o Config e Autoexec.";
   if (e == EACCES || e == EPERM || (e == 0 && st.code() == StatusCode::Denied))
     return "Erro! Acesso negado. Outro terminal usando? ";
-  return "Erro nro: " + str(Decimal(e != 0 ? e : static_cast<int>(st.code())), 3) + " " + st.message();
+  // A failure that is no error of the system is told in its own words.
+  if (e == 0) return st.message();
+  return "Erro nro: " + str(Decimal(e), 3);
 }
 
 void veja_erro(Session& s, const Status& st, std::string_view file) {
@@ -203,8 +205,9 @@ std::optional<FolderPair> ask_folder_pair(Session& s, FolderPrompt mode) {
         (plain && !veja_arq(s, p.source_path, 11)))
       continue;
     if (p.dest.size() > 3 && !cri_ndir(s, p.dest_path, " KORVEX")) continue;
-    if (!plain && p.source.size() >= 2 && p.dest.size() >= 2)
-      v.set("XDRIVE", Value(left(backup ? p.dest : p.source, 1)));
+    // The drive of the operations on all folders: a folder typed with one.
+    if (const std::string& d = backup ? p.dest : p.source; !plain && d.size() >= 2 && d[1] == ':')
+      v.set("XDRIVE", Value(cp850::upper(left(d, 1))));
     p.dest_path = existing(s.os(), p.dest_path);
     out = p;
     break;
@@ -247,10 +250,7 @@ bool bkmanual(Session& s, int mode, const std::string& dest_in, const std::strin
     std::string ice;
     for (const char* name : {"ice", "ice.exe"})
       if (auto f = find_in_folder(os, program, name); f.ok()) ice = *f;
-    if (ice.empty()) {
-      veja_erro(s, Status(StatusCode::NotFound, "spawn", "ice"), "ice");
-      return Status(StatusCode::NotFound, "", "ice", 0, "Troque para o 7zip no item 77");
-    }
+    if (ice.empty()) return Status(StatusCode::NotFound, "spawn", "ice", ENOENT);
     std::vector<std::string> args{"a", "-n", "-c", join_path(dest, "IMPZIP13.ICE")};
     std::vector<TableCopy> tables;
     for (const auto& [n, path] : declaration_tables(s, source)) {
@@ -265,10 +265,17 @@ bool bkmanual(Session& s, int mode, const std::string& dest_in, const std::strin
   }();
   draw_background(s);
   if (!done.ok()) {
-    report_failure(s, done.status(), "Erro ao criar o arquivo " + archive);
+    if (done.status().op() == "spawn") {
+      // The archiver program could not be started.
+      veja_erro(s, done.status(), done.status().path());
+      if (done.status().path() == "ice") message(s, {"Troque para o 7zip no item 77"});
+    } else {
+      report_failure(s, done.status(), "Erro ao criar o arquivo " + archive);
+    }
     return false;
   }
-  s.vars().set("ULTBACK", Value(s.clock().today()));
+  // One folder on its own: the reminder's date (all folders: the run decides).
+  if (mode == 1) s.vars().set("ULTBACK", Value(s.clock().today()));
   if (made) *made = true;
   return true;
 }
@@ -303,7 +310,7 @@ bool vomanual(Session& s, int mode, const std::string& dest_in, const std::strin
     std::string prog;
     for (const char* name : {"ice", "ice.exe"})
       if (auto f = find_in_folder(os, program, name); f.ok()) prog = *f;
-    if (prog.empty()) return Status(StatusCode::NotFound, "", "ice", 0, "Troque para o 7zip no item 77");
+    if (prog.empty()) return Status(StatusCode::NotFound, "spawn", "ice", ENOENT);
     const std::string scratch = join_path(BAR_FORA(store_var(s, "LOCTRAB")), "KXICE" + store_var(s, "NUSU"));
     auto clear = [&] {
       if (auto names = os.list(scratch); names.ok())
@@ -320,6 +327,8 @@ bool vomanual(Session& s, int mode, const std::string& dest_in, const std::strin
       auto run = os.run(SpawnRequest(prog, {"E", "-n", "-c", "-m", "impzip13.ice"}, scratch, "/dev/null"));
       if (!run.ok()) return run.status();
       (void)os.unlink(join_path(scratch, "impzip13.ice"));
+      if (!run->success())
+        return Status(StatusCode::IoError, "", prog, 0, "o descompactador terminou com erro");
       return restore_copies(s, scratch, dest, ask_to_wait(s), show_on_bottom(s, "Recuperando "));
     }();
     clear();
@@ -327,7 +336,12 @@ bool vomanual(Session& s, int mode, const std::string& dest_in, const std::strin
   }();
   draw_background(s);
   if (!done.ok()) {
-    report_failure(s, done.status(), S("Não foi possível recuperar os dados em "_cp) + shown_dest);
+    if (done.status().op() == "spawn") {
+      veja_erro(s, done.status(), done.status().path());
+      if (done.status().path() == "ice") message(s, {"Troque para o 7zip no item 77"});
+    } else {
+      report_failure(s, done.status(), S("Não foi possível recuperar os dados em "_cp) + shown_dest);
+    }
     return false;
   }
   if (!done->skipped.empty()) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <ostream>
 
 #include "platform/core/cp850.h"
@@ -95,17 +96,16 @@ std::string absolute(Session& s, const std::string& path) {
   return found.ok() ? *found : p;
 }
 
-// Waits up to `seconds` for a held table, saying so once.
+// Waits up to `seconds` for each held table, saying so once per table.
 HeldFn wait_for(Session& s, CommandIo& io, std::string_view command, int seconds) {
-  auto deadline = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
-  return [&s, &io, command, seconds, deadline](const std::string& name) {
+  auto deadlines = std::make_shared<std::map<std::string, std::chrono::steady_clock::time_point>>();
+  return [&s, &io, command, seconds, deadlines](const std::string& name) {
     const auto now = s.os().steady_now();
-    if (!*deadline) {
-      *deadline = now + std::chrono::seconds(seconds);
+    auto [it, first] = deadlines->try_emplace(name, now + std::chrono::seconds(seconds));
+    if (first)
       io.err << "korvex " << command << ": " << cp850::to_utf8(name) << " is in use on another terminal; waiting up to "
              << seconds << " s\n";
-    }
-    return now < **deadline;
+    return now < it->second;
   };
 }
 
@@ -128,8 +128,7 @@ int backup_command(CommandIo& io, std::span<const std::string> args) {
   set_program_folder_env(o);
   int status = 0;
   const int ran = run_batch(io, "backup", [&](Session& s) {
-    if (auto refused = start_batch(s, io, "backup", o.folder.empty() ? std::string() : absolute(s, o.folder)))
-      return status = 2;
+    if (start_batch(s, io, "backup", o.folder.empty() ? std::string() : absolute(s, o.folder))) return status = 1;
     const std::string to = absolute(s, o.to);
     std::vector<std::pair<std::string, std::string>> runs;  // source, target folder
     if (o.all) {
@@ -152,7 +151,9 @@ int backup_command(CommandIo& io, std::span<const std::string> args) {
         continue;
       }
       if (!file_exists(s.os(), join_path(source, "IMP0913.DBF"))) {
-        io.err << "korvex backup: " << cp850::to_utf8(source) << ": no declarations here (no IMP0913.DBF); skipped\n";
+        io.err << "korvex backup: " << cp850::to_utf8(source) << ": no declarations here (no IMP0913.DBF)"
+               << (o.all ? "; skipped\n" : "\n");
+        if (!o.all) status = 1;
         continue;
       }
       if (Status st = make_folders(s.os(), target); !st.ok()) {
@@ -191,7 +192,7 @@ int restore_command(CommandIo& io, std::span<const std::string> args) {
       for (const auto& n : skipped) io.err << "korvex restore: not a declaration table, passed over: " << cp850::to_utf8(n) << "\n";
       return status;
     }
-    if (start_batch(s, io, "restore", "")) return status = 2;
+    if (start_batch(s, io, "restore", "")) return status = 1;
     // Our own openings of the terminal's folder would hold the tables the restore replaces.
     (void)s.part<WorkAreas>().close_all();
     const std::string to = absolute(s, o.to);

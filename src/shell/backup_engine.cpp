@@ -16,6 +16,7 @@
 #include "platform/os/paths.h"
 #include "store/catalog_fields.h"
 #include "store/folders.h"
+#include "store/notices.h"
 #include "store/opening.h"
 #include "store/restore_swap.h"
 #include "store/tables.h"
@@ -231,6 +232,22 @@ void remove_folder(Os& os, const std::string& dir) {
   (void)os.rmdir(dir);
 }
 
+// Blanks NUSUAT in every row of a contributor master held alone.
+Status clear_open_marks(Table& t) {
+  const auto field = t.header().find("NUSUAT");
+  if (!field) return {};
+  for (std::uint32_t r = 1; r <= t.count(); ++r) {
+    auto rec = t.read(r);
+    if (!rec.ok()) return rec.status();
+    auto who = t.value(*rec, *field);
+    if (!who.ok()) return who.status();
+    if (trim(who->text()).empty()) continue;
+    if (Status st = t.put(*rec, *field, Value("")); !st.ok()) return st;
+    if (Status st = t.write(r, *rec); !st.ok()) return st;
+  }
+  return t.flush();
+}
+
 // The table files of `dest` held alone for a swap, table 9 checked for
 // contributors open on running terminals; then the swap and the rebuild.
 Result<RestoreReport> swap_into(Session& s, RestoreScratch& scratch, std::vector<TableCopy> tables,
@@ -269,6 +286,10 @@ Result<RestoreReport> swap_into(Session& s, RestoreScratch& scratch, std::vector
     in.push_back(t.number);
     auto fresh = Table::open(os, join_path(scratch.path(), t.name), Share::Exclusive);
     if (!fresh.ok()) return fresh.status();
+    // Marks of contributors open on a terminal when the copy was made hold
+    // nothing now.
+    if (t.number == table::Contributors)
+      if (Status st = clear_open_marks(**fresh); !st.ok()) return st;
     holds.push_back(std::move(fresh).value());
   }
   for (int n : present)
@@ -276,7 +297,10 @@ Result<RestoreReport> swap_into(Session& s, RestoreScratch& scratch, std::vector
   if (Status st = scratch.swap_in(in, out); !st.ok()) return st;
   for (auto& h : holds) (void)h->close();
   holds.clear();
-  if (Status st = scratch.remove(); !st.ok()) return st;
+  // The folder is restored: what fails from here on is told, and the next
+  // opening does it again.
+  Notices& ui = store_notices(s);
+  if (Status st = scratch.remove(); !st.ok()) ui.message(st.message());
 
   // The opening creates the tables set aside without replacement and
   // builds every index anew.
@@ -286,7 +310,7 @@ Result<RestoreReport> swap_into(Session& s, RestoreScratch& scratch, std::vector
     (void)wa.close(n);
     Status st = abrearq(s, catalog_spec(e, join_path(dest, e.file({})), true));
     (void)wa.close(n);
-    if (!st.ok()) return st;
+    if (!st.ok()) ui.message(st.message());
   }
   return RestoreReport{std::move(tables), std::move(skipped)};
 }
@@ -308,22 +332,29 @@ Result<std::vector<TableCopy>> make_verified_archive(Session& s, const std::stri
                                                      const std::string& archive, const HeldFn& held,
                                                      const ProgressFn& progress) {
   Os& os = s.os();
+  // A restore a crash cut short is completed before the folder is read.
+  if (Status st = finish_interrupted_restores(os, source); !st.ok()) return st;
   const auto tables = declaration_tables(s, source);
   if (tables.empty())
     return failed(StatusCode::NotFound, join_path(source, declaration_file(table::Contributors)),
                   S("tabela não encontrada"_cp));
   const std::string temp = join_path(folder_of(archive), "KXZIP" + terminal(s) + ".TMP");
   const std::string check_dir = join_path(BAR_FORA(store_var(s, "LOCTRAB")), "KXVERI" + terminal(s));
+  // The temporary archive is locked while it exists, so two runs with one
+  // terminal number never remove each other's files.
+  auto out = os.open(temp, OpenMode::Create);
+  if (!out.ok()) return out.status();
+  if (Status st = (*out)->lock(0, 1, LockKind::Exclusive, LockWait::Try); !st.ok())
+    return failed(StatusCode::Busy, temp, S("outra cópia deste terminal está em andamento"_cp));
   auto cleanup = [&] {
     (void)os.unlink(temp);
     remove_folder(os, check_dir);
   };
-  cleanup();  // what a crash of this terminal left
+  remove_folder(os, check_dir);  // what a crash of this terminal left
 
   std::vector<TableCopy> taken;
   Status st = [&]() -> Status {
-    auto out = os.open(temp, OpenMode::CreateExclusive);
-    if (!out.ok()) return out.status();
+    if (Status t0 = (*out)->truncate(0); !t0.ok()) return t0;
     auto writer = zip::Writer::open(**out);
     if (!writer.ok()) return writer.status();
     std::unique_ptr<Table> first;  // table 1, held to the last table read
@@ -363,7 +394,6 @@ Result<std::vector<TableCopy>> make_verified_archive(Session& s, const std::stri
     if (progress) progress({});  // the tables are read: the verification follows
     if (Status f = (*writer)->finish(); !f.ok()) return f;
     if (Status f = (*out)->sync(SyncKind::Data); !f.ok()) return f;
-    if (Status f = (*out)->close(); !f.ok()) return f;
 
     // The verification: what the archive lists, then an extraction by the
     // restore's own code, compared with what was read.
@@ -384,10 +414,9 @@ Result<std::vector<TableCopy>> make_verified_archive(Session& s, const std::stri
     if (Status f = os.rename(temp, target); !f.ok()) return f;
     return os.sync_dir(folder_of(target).empty() ? "." : folder_of(target));
   }();
-  if (!st.ok()) {
-    cleanup();
-    return st;
-  }
+  if (!st.ok()) cleanup();
+  (void)(*out)->close();
+  if (!st.ok()) return st;
   return taken;
 }
 
@@ -434,15 +463,20 @@ Result<RestoreReport> restore_copies(Session& s, const std::string& source, cons
       files.push_back({n, join_path(source, name)});
     }
   }
+  std::sort(files.begin(), files.end());
   if (!seen.count(table::Contributors))
     return failed(StatusCode::NotFound, join_path(source, declaration_file(table::Contributors)),
                   S("tabela não encontrada"_cp));
   auto scratch = RestoreScratch::make(os, dest, terminal(s));
   if (!scratch.ok()) return scratch.status();
   std::vector<TableCopy> copied;
+  std::unique_ptr<Table> first;  // the source's table 1, held to the last table read
   for (const auto& [n, path] : files) {
     const std::string name = declaration_file(n);
     if (progress) progress(name);
+    // The source read as a backup reads it: under its table lock.
+    auto source_table = hold_table(os, path, Share::Shared, held);
+    if (!source_table.ok()) return source_table.status();
     auto in = os.open(path, OpenMode::Read);
     if (!in.ok()) return in.status();
     auto out = os.open(join_path((*scratch)->path(), name), OpenMode::CreateExclusive);
@@ -466,15 +500,27 @@ Result<RestoreReport> restore_copies(Session& s, const std::string& source, cons
     if (!rows.ok()) return rows.status();
     t.rows = *rows;
     copied.push_back(t);
+    if (n == table::FirstDeclaration) first = std::move(source_table).value();
   }
+  first.reset();
   return swap_into(s, **scratch, std::move(copied), std::move(skipped), held);
 }
 
 Result<std::vector<TableCopy>> copy_tables(Session& s, const std::string& source, const std::string& dest,
                                            const HeldFn& held, const SpaceFn& space, const ProgressFn& progress) {
   Os& os = s.os();
+  if (Status st = finish_interrupted_restores(os, source); !st.ok()) return st;
+  if (Status st = finish_interrupted_restores(os, dest); !st.ok()) return st;
   auto free = free_disk_space(os, dest);
   if (!free.ok()) return free.status();
+  // Every table of the destination held alone before the first is replaced,
+  // so no terminal works on a half-copied folder.
+  std::map<int, std::unique_ptr<Table>> old;
+  for (auto& [n, path] : declaration_tables(s, dest)) {
+    auto o = hold_table(os, path, Share::Exclusive, held);
+    if (!o.ok()) return o.status();
+    old[n] = std::move(o).value();
+  }
   std::uint64_t total = 0;
   std::vector<TableCopy> out;
   std::unique_ptr<Table> first;  // table 1, held to the last table copied
@@ -497,26 +543,23 @@ Result<std::vector<TableCopy>> copy_tables(Session& s, const std::string& source
     }
     if (progress) progress(name);
 
-    // The destination's table is held alone while it is replaced, and its
-    // indexes (now stale) go.
-    const std::string target = join_path(dest, name);
-    std::unique_ptr<Table> old;
-    if (auto found = find_in_folder(os, dest, name); found.ok()) {
-      auto o = hold_table(os, *found, Share::Exclusive, held);
-      if (!o.ok()) return o.status();
-      old = std::move(o).value();
-    }
+    // The stale indexes of the destination's table go first; the copy is
+    // written beside it ("~", which an opening removes when left by a
+    // crash), synced, and renamed over it under its hold.
+    const std::string target = old.count(n) ? old[n]->path() : join_path(dest, name);
+    for (const std::string& index : declared_index_files(target))
+      if (auto found = find_in_folder(os, dest, index); found.ok())
+        if (Status st = delete_file(os, *found); !st.ok()) return st;
+    const std::string scratch = target + "~";
     TableCopy copy{n, name};
-    auto raw_head = [&]() -> Result<std::string> {
+    Status st = [&]() -> Status {
       auto raw = os.open(path, OpenMode::Read);
       if (!raw.ok()) return raw.status();
       std::string head(h.header_size, '\0');
-      if (Status st = (*raw)->read_exact(0, head.data(), head.size()); !st.ok()) return st;
-      return head;
-    }();
-    if (!raw_head.ok()) return raw_head.status();
-    Status st = replace_with(os, target, [&](File& f) -> Status {
-      std::string head = *raw_head;
+      if (Status r = (*raw)->read_exact(0, head.data(), head.size()); !r.ok()) return r;
+      auto f = os.open(scratch, OpenMode::Create);
+      if (!f.ok()) return f.status();
+      if (Status r = (*f)->truncate(0); !r.ok()) return r;
       std::uint64_t at = head.size();
       std::uint32_t live = 0;
       const std::uint32_t count = t.count();
@@ -530,21 +573,25 @@ Result<std::vector<TableCopy>> copy_tables(Session& s, const std::string& source
           pending.append(*many, off, h.record_size);
           ++live;
         }
-        if (Status w = f.write_at(at, pending); !w.ok()) return w;
+        if (Status w = (*f)->write_at(at, pending); !w.ok()) return w;
         at += pending.size();
         pending.clear();
       }
-      if (Status w = f.write_at(at, std::string_view("\x1a", 1)); !w.ok()) return w;
+      if (Status w = (*f)->write_at(at, std::string_view("\x1a", 1)); !w.ok()) return w;
       for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<char>((live >> (8 * i)) & 0xff);
+      if (Status w = (*f)->write_at(0, head); !w.ok()) return w;
+      if (Status w = (*f)->sync(SyncKind::Data); !w.ok()) return w;
+      if (Status w = (*f)->close(); !w.ok()) return w;
       copy.rows = live;
       copy.size = at + 1;
-      return f.write_at(0, head);
-    });
-    if (st.ok())
-      for (const std::string& index : declared_index_files(target))
-        if (auto found = find_in_folder(os, dest, index); found.ok()) st = delete_file(os, *found);
-    if (old) (void)old->close();
-    if (!st.ok()) return st;
+      if (old.count(n)) return old[n]->swap_in(scratch);
+      if (Status w = os.rename(scratch, target); !w.ok()) return w;
+      return os.sync_dir(dest);
+    }();
+    if (!st.ok()) {
+      (void)os.unlink(scratch);
+      return st;
+    }
     out.push_back(copy);
     if (n == table::FirstDeclaration) {
       first = std::move(held_table).value();

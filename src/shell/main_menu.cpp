@@ -176,7 +176,7 @@ const MenuDecl& main_menu_decl() {
           .help = "Recupera as declarações sumidas no programa da Receita"_cp}}},
        {"&Backup",
         {{.id = 71, .caption = "&Fazer a cópia    "_cp,
-          .help = "Faz a cópia de segurança dos arquivos em uma determinada pasta"_cp},
+          .help = "Faz a cópia de segurança dos arquivos em uma determinada pasta"_cp, .steps = Contributors},
          {.id = 73, .caption_of = compress_all_caption, .help = "Faz a cópia do bancos de dados de TODAS AS PASTAS"_cp,
           .steps = Contributors | SettingCaptions | Background, .check = check_backup_drive},
          {.id = 75, .caption = "C&ompacta uma Pasta", .help = "Copia compactando apenas uma PASTA selecionada",

@@ -148,8 +148,11 @@ bool cri_ndir(Session& s, std::string_view folder, std::string_view label) {
 
 bool mudadir(Session& s, std::string_view folder) {
   if (!cri_ndir(s, folder, " KORVEX")) return false;
-  if (Status st = finish_interrupted_restores(s.os(), os_path(folder)); !st.ok())
+  // A restore that cannot be completed leaves the folder unopened.
+  if (Status st = finish_interrupted_restores(s.os(), os_path(folder)); !st.ok()) {
     store_notices(s).message(st.message());
+    return false;
+  }
   const CatalogEntry* e = catalog_entry(table::Contributors);
   OpenSpec spec = catalog_spec(*e, join_path(os_path(folder), e->file({})), false);
   if (Status st = abrearq(s, spec); !st.ok()) {

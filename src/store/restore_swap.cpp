@@ -17,6 +17,8 @@ std::string S(std::string_view cp) { return std::string(cp); }
 
 constexpr std::string_view kLockName = "SWAP.LCK", kJournal = "SWAP.TXT", kJournalNew = "SWAP.NEW";
 constexpr std::string_view kScratchPrefix = "KXREST";
+// The previous generation set aside, parked in the scratch folder until the commit.
+constexpr std::string_view kParked = "ANTES";
 
 struct Journal {
   std::vector<int> in, out;
@@ -92,11 +94,31 @@ Status complete(Os& os, const std::string& folder, const std::string& scratch) {
   return os.sync_dir(scratch);
 }
 
+// The files of a folder, then the folder.
+Status remove_folder(Os& os, const std::string& dir) {
+  auto names = os.list(dir);
+  if (!names.ok()) return names.status().code() == StatusCode::NotFound ? Status() : names.status();
+  for (const std::string& name : *names)
+    if (Status st = os.unlink(join_path(dir, name)); !st.ok() && st.code() != StatusCode::NotFound) return st;
+  return os.rmdir(dir);
+}
+
 // Every file of the scratch folder but its lock, then the lock file and the
-// folder.
-Status clear_scratch(Os& os, const std::string& scratch) {
+// folder.  The generation set aside before this restore (parked in the
+// scratch folder until the commit) goes back to KXANTES when the restore
+// was never committed, and goes for good when it was.
+Status clear_scratch(Os& os, const std::string& folder, const std::string& scratch, bool committed) {
+  const std::string parked = join_path(scratch, kParked), aside = join_path(folder, kSetAsideFolder);
+  if (folder_exists(os, parked)) {
+    if (!committed && !folder_exists(os, aside)) {
+      if (Status st = os.rename(parked, aside); !st.ok()) return st;
+      if (Status st = os.sync_dir(folder); !st.ok()) return st;
+    } else if (Status st = remove_folder(os, parked); !st.ok()) {
+      return st;
+    }
+  }
   auto names = os.list(scratch);
-  if (!names.ok()) return names.status();
+  if (!names.ok()) return names.status().code() == StatusCode::NotFound ? Status() : names.status();
   for (const std::string& name : *names)
     if (name != kLockName)
       if (Status st = os.unlink(join_path(scratch, name)); !st.ok() && st.code() != StatusCode::NotFound) return st;
@@ -107,9 +129,10 @@ Status clear_scratch(Os& os, const std::string& scratch) {
 // A scratch folder whose lock this terminal holds: its journal completed,
 // then the folder removed.
 Status settle(Os& os, const std::string& folder, const std::string& scratch) {
-  if (file_exists(os, join_path(scratch, kJournal)))
+  const bool committed = file_exists(os, join_path(scratch, kJournal));
+  if (committed)
     if (Status st = complete(os, folder, scratch); !st.ok()) return st;
-  return clear_scratch(os, scratch);
+  return clear_scratch(os, folder, scratch, committed);
 }
 
 }  // namespace
@@ -151,16 +174,13 @@ RestoreScratch::~RestoreScratch() {
 }
 
 Status RestoreScratch::swap_in(const std::vector<int>& in, const std::vector<int>& out) {
-  // One generation set aside: the previous one goes before this commit.
+  // One generation set aside: the previous one is parked in the scratch
+  // folder (back in place if this restore never commits, gone once it has).
   const std::string aside = join_path(folder_, kSetAsideFolder);
-  if (Status st = make_folders(os_, aside); !st.ok()) return st;
-  auto old = os_.list(aside);
-  if (!old.ok()) return old.status();
-  for (const std::string& name : *old)
-    if (auto info = os_.stat(join_path(aside, name)); info.ok() && !info->is_dir)
-      if (Status st = os_.unlink(join_path(aside, name)); !st.ok()) return st;
-  if (Status st = os_.sync_dir(aside); !st.ok()) return st;
-
+  if (auto found = find_in_folder(os_, folder_, kSetAsideFolder); found.ok()) {
+    if (Status st = os_.rename(*found, join_path(path_, kParked)); !st.ok()) return st;
+    if (Status st = os_.sync_dir(folder_); !st.ok()) return st;
+  }
   const std::string fresh = join_path(path_, kJournalNew);
   {
     auto file = os_.open(fresh, OpenMode::Create);
@@ -172,13 +192,23 @@ Status RestoreScratch::swap_in(const std::vector<int>& in, const std::vector<int
     if (!st.ok()) return st;
   }
   if (Status st = os_.rename(fresh, join_path(path_, kJournal)); !st.ok()) return st;
-  if (Status st = os_.sync_dir(path_); !st.ok()) return st;
-  return complete(os_, folder_, path_);
+  committed_ = true;
+  if (Status st = os_.sync_dir(path_); !st.ok()) return pending(st);
+  if (Status st = complete(os_, folder_, path_); !st.ok()) return pending(st);
+  completed_ = true;
+  return {};
+}
+
+Status RestoreScratch::pending(const Status& st) {
+  // Committed but not carried out: the journal stays for the next opening.
+  return Status(st.code(), st.op(), st.path(), st.os_error(),
+                st.message() + std::string(" (a recuperação será completada na próxima abertura da pasta)"_cp));
 }
 
 Status RestoreScratch::remove() {
   if (!lock_) return {};
-  Status st = clear_scratch(os_, path_);
+  // A swap committed and not carried out keeps its folder for the next opening.
+  Status st = committed_ && !completed_ ? Status() : clear_scratch(os_, folder_, path_, committed_);
   (void)lock_->close();
   lock_.reset();
   return st;
@@ -193,7 +223,15 @@ Status finish_interrupted_restores(Os& os, const std::string& folder) {
     // Without its lock file the scratch folder is being made or removed.
     auto lock = os.open(join_path(scratch, kLockName), OpenMode::ReadWrite);
     if (!lock.ok()) continue;
-    if (!(*lock)->lock(0, 1, LockKind::Exclusive, LockWait::Try).ok()) continue;  // a restore running
+    if (!(*lock)->lock(0, 1, LockKind::Exclusive, LockWait::Try).ok()) {
+      // A restore running: while it extracts, the folder is as it was; once
+      // it swaps (a journal), the folder is read only after the swap.
+      if (!file_exists(os, join_path(scratch, kJournal))) continue;
+      if (Status st = (*lock)->lock(0, 1, LockKind::Exclusive, LockWait::Wait); !st.ok()) {
+        if (first.ok()) first = st;
+        continue;
+      }
+    }
     if (Status st = settle(os, folder, scratch); !st.ok() && first.ok()) first = st;
   }
   return first;

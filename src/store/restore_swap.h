@@ -6,12 +6,14 @@
 // terminal can tell a live restore from one a crash left.  The swap writes
 // the journal SWAP.TXT (synced, then renamed into place: the commit), moves
 // the tables it replaces and every index file of theirs into the
-// sub-folder KXANTES (one generation: emptied before the journal), moves
+// sub-folder KXANTES (one generation: the one before is parked in the
+// scratch folder before the commit and goes with it after), moves
 // the new tables in, syncs both folders, and only then removes the
 // journal.  Every step can be done again, so a swap a crash interrupted is
 // completed by the next opening of the folder (finish_interrupted_restores)
 // and a scratch folder without a journal (an extraction cut short) is
-// removed.  The indexes are rebuilt by the opening: none of the old ones
+// removed.  A folder whose swap is under way on another terminal is read
+// only after it: the opening waits for that terminal's lock.  The indexes are rebuilt by the opening: none of the old ones
 // stays beside the new tables.
 #pragma once
 
@@ -48,15 +50,18 @@ class RestoreScratch {
   // those of the folder; the tables `out` (in the folder, absent from what
   // is restored) are set aside.  The caller holds every one of them.
   Status swap_in(const std::vector<int>& in, const std::vector<int>& out);
-  // Deletes the scratch folder and what it holds, then lets the lock go.
+  // Deletes the scratch folder and what it holds, then lets the lock go; a
+  // swap committed and not carried out keeps it for the next opening.
   Status remove();
 
  private:
+  Status pending(const Status& st);
   RestoreScratch(Os& os, std::string folder, std::string path, std::unique_ptr<File> lock)
       : os_(os), folder_(std::move(folder)), path_(std::move(path)), lock_(std::move(lock)) {}
   Os& os_;
   std::string folder_, path_;
   std::unique_ptr<File> lock_;
+  bool committed_ = false, completed_ = false;
 };
 
 // Completes every swap a crash left in `folder` and removes the scratch

@@ -62,6 +62,15 @@ std::set<std::string> tree(const std::string& dir) {
   return out;
 }
 
+// The first contributor marked open on terminal `nusu`.
+void mark_open(const std::string& path, const char* nusu) {
+  auto a = Area::open(posix_os(), path, Share::Exclusive, {});
+  ASSERT_TRUE(a.ok()) << a.status();
+  ASSERT_TRUE((*a)->go_top().ok());
+  ASSERT_TRUE((*a)->replace("NUSUAT", Value(nusu)).ok());
+  (void)(*a)->close();
+}
+
 bool has_scratch(const std::string& dir) {
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string n = e.path().filename().string();
@@ -91,6 +100,7 @@ TEST(Backup, ArchiveVerifiedThenRestoredAllTablesBackWithIndexesAndTheOldSetAsid
   Office o;
   const std::uint32_t rows2 = rows(o.table(2)), rows9 = rows(o.table(9));
   ASSERT_GT(rows2, 0u);
+  mark_open(o.table(9), "07");
   auto made = make_verified_archive(o.s(), o.data, o.archive, kNoWait);
   ASSERT_TRUE(made.ok()) << made.status();
   EXPECT_EQ(made->size(), 20u);  // a folder in use has every table
@@ -109,6 +119,8 @@ TEST(Backup, ArchiveVerifiedThenRestoredAllTablesBackWithIndexesAndTheOldSetAsid
   }
 
   // Rows lost after the backup come back; the lost state goes to KXANTES.
+  // A contributor open on a terminal when the archive was made is not open
+  // in what is restored.
   zap(o.table(2));
   ASSERT_EQ(rows(o.table(2)), 0u);
   auto back = restore_archive(o.s(), o.archive, o.data, kNoWait);
@@ -125,6 +137,7 @@ TEST(Backup, ArchiveVerifiedThenRestoredAllTablesBackWithIndexesAndTheOldSetAsid
   for (const std::string& cpf : o.cpfs) {
     ASSERT_TRUE((*a)->seek(Value(cpf)).ok());
     EXPECT_TRUE((*a)->found()) << cpf;
+    EXPECT_EQ(trim((*a)->get("NUSUAT")->text()), "") << cpf;
   }
 }
 
@@ -187,6 +200,34 @@ TEST(Backup, ARestoreCutShortAtAnyChangeLeavesTheFolderAllOldOrAfterTheNextOpeni
   }
   EXPECT_GT(old_sets, 0);
   EXPECT_GT(new_sets, 0);
+
+  // A restore that fails (a write or a rename refused) rather than stops:
+  // the same promise, and the failure is told.
+  for (const FaultOs::Op op : {FaultOs::Op::Write, FaultOs::Op::Rename}) {
+    reset();
+    const std::uint64_t from = o.os.count(op);
+    ASSERT_TRUE(restore_archive(o.s(), o.archive, o.data, kNoWait).ok());
+    const std::uint64_t calls = o.os.count(op) - from;
+    for (std::uint64_t k = 1; k <= calls; ++k) {
+      reset();
+      o.os.inject({op, k, EIO});
+      // A failure after the swap is a notice (a box that waits for a key).
+      Result<RestoreReport> r = RestoreReport{};
+      try {
+        r = restore_archive(o.s(), o.archive, o.data, kNoWait);
+      } catch (const KeysExhausted&) {
+      }
+      o.os.clear();
+      ASSERT_TRUE(finish_interrupted_restores(posix_os(), o.data).ok()) << k;
+      const std::uint32_t r2 = rows(o.table(2)), r3 = rows(o.table(3));
+      const bool old_set = r2 == 0 && r3 == 0, new_set = r2 == rows2 && r3 == rows3;
+      ASSERT_TRUE(old_set || new_set) << "call " << k << ": " << r2 << " " << r3;
+      if (!r.ok()) {
+        EXPECT_TRUE(old_set || r.status().message().find(S("próxima abertura"_cp)) != std::string::npos) << k;
+      }
+      EXPECT_FALSE(has_scratch(o.data)) << k;
+    }
+  }
 }
 
 TEST(Backup, HostileArchivesAreRefusedWholeAndChangeNothing) {
@@ -302,11 +343,7 @@ TEST(Backup, ARestoreIsRefusedWhileAnotherTerminalHasTheFolderOrAContributorOpen
   {
     auto list = Table::create(posix_os(), o.dir.file("DIRET05.DBF"), {{"DIRETOR", 'C', 80}}, Share::Exclusive);
     ASSERT_TRUE(list.ok()) << list.status();
-    auto a = Area::open(posix_os(), o.table(9), Share::Exclusive, {});
-    ASSERT_TRUE(a.ok());
-    ASSERT_TRUE((*a)->go_top().ok());
-    ASSERT_TRUE((*a)->replace("NUSUAT", Value("05")).ok());
-    (void)(*a)->close();
+    mark_open(o.table(9), "05");
     const std::string marked = read_bytes(o.table(9));
     auto r = restore_archive(o.s(), o.archive, o.data, kNoWait);
     ASSERT_FALSE(r.ok());
@@ -334,6 +371,17 @@ TEST(Backup, PlainCopyKeepsLiveRowsAndItsRestoreNeedsTheTablesFromTheName) {
   EXPECT_EQ(rows(o.bak + "/IMP0213.DBF"), rows2 - 1);
   EXPECT_FALSE(fs::exists(o.bak + "/IMP0213.CDX"));
   EXPECT_TRUE(table_soundness(posix_os(), o.bak + "/IMP0213.DBF", true).ok());
+
+  // A destination table in use: refused before any table is replaced.
+  {
+    const std::string before = read_bytes(o.bak + "/IMP0113.DBF");
+    zap(o.table(1));
+    auto other = Table::open(posix_os(), o.bak + "/IMP0913.DBF", Share::Shared);
+    ASSERT_TRUE(other.ok());
+    auto again = copy_tables(o.s(), o.data, o.bak, kNoWait, {}, {});
+    EXPECT_EQ(again.status().code(), StatusCode::Busy);
+    EXPECT_EQ(read_bytes(o.bak + "/IMP0113.DBF"), before);
+  }
 
   // Back from the copies: table numbers from the names, a gap in them fine.
   fs::remove(o.bak + "/IMP0313.DBF");

@@ -59,8 +59,10 @@ struct Entry {
   std::int64_t mtime = 0;
 };
 
-// Reads a ZIP from `in` (seekable: the central directory decides what the
-// archive holds).  Not a ZIP, or a damaged one: Corruption naming the file.
+// Reads a ZIP from `in` (seekable: the central directory lists the members,
+// their kinds and where they lie; each name is the one of the local header
+// before the data, so the name shown is that of the data read).  Not a ZIP,
+// or a damaged one: Corruption naming the file.
 class Reader {
  public:
   static Result<std::unique_ptr<Reader>> open(File& in);
