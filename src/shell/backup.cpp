@@ -14,6 +14,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/pickers.h"
 #include "platform/ui/ui_field.h"
+#include "platform/ui/ui_hotkeys.h"
 #include "platform/ui/windows.h"
 #include "shell/background.h"
 #include "shell/backup_engine.h"
@@ -100,6 +101,20 @@ std::string existing(Os& os, const std::string& path) {
   return path;
 }
 
+std::vector<std::string> listed_folders(Session& s) {
+  std::vector<std::string> out;
+  Area* list = s.part<WorkAreas>().area(table::FolderList);
+  if (!list) {
+    if (!open_folder_list(s).ok()) return out;
+    list = s.part<WorkAreas>().area(table::FolderList);
+  }
+  const std::uint32_t at = list->recno();
+  for (Status st = list->go_top(); st.ok() && !list->eof(); st = list->skip())
+    if (auto d = list->get("DIRETOR"); d.ok() && !trim(d->text()).empty()) out.push_back(trim(d->text()));
+  if (at != 0) (void)list->go_to(at);
+  return out;
+}
+
 }  // namespace
 
 std::string file_error_text(const Status& st, std::string_view file) {
@@ -167,9 +182,25 @@ std::optional<FolderPair> ask_folder_pair(Session& s, FolderPrompt mode) {
       return ValidResult::refuse();
     };
   }
+  // F1 (plain copies): a folder of the folder list into the field.
+  HotKeys& hot = s.part<HotKeys>();
+  auto scope = hot.push("folder pair");
+  if (plain)
+    scope.bind(key::F1, [&s](HotKeyContext& c) {
+      const std::vector<std::string> folders = listed_folders(s);
+      ChoiceList list;
+      for (const std::string& f : folders) {
+        list.captions.push_back(padr(left(f, 70), 70));
+        list.helps.push_back(f);
+      }
+      list.hot = std::string(folders.size(), ' ');
+      const int chosen = choose_in_window(s, list, 1, 10, 2, "", 11);
+      if (chosen >= 1) c.put = Value(padr(folders[static_cast<std::size_t>(chosen - 1)], 80));
+    });
   ReadOptions opts;
   opts.edit_colour = colour_var(s, "COR_GET");
   opts.shown_colour = say;
+  opts.hot_keys = &hot;
   std::optional<FolderPair> out;
   for (;;) {
     draw_fields(con, fields, say);
@@ -381,20 +412,6 @@ Result<std::string> on_drive(Session& s, const std::string& listed) {
   auto drive = map->folder(letter.empty() ? ' ' : letter[0]);
   if (!drive.ok()) return drive.status();
   return BAR_FORA(BAR_FORA(*drive) + path);
-}
-
-std::vector<std::string> listed_folders(Session& s) {
-  std::vector<std::string> out;
-  Area* list = s.part<WorkAreas>().area(table::FolderList);
-  if (!list) {
-    if (!open_folder_list(s).ok()) return out;
-    list = s.part<WorkAreas>().area(table::FolderList);
-  }
-  const std::uint32_t at = list->recno();
-  for (Status st = list->go_top(); st.ok() && !list->eof(); st = list->skip())
-    if (auto d = list->get("DIRETOR"); d.ok() && !trim(d->text()).empty()) out.push_back(trim(d->text()));
-  if (at != 0) (void)list->go_to(at);
-  return out;
 }
 
 // Item 73.  True when at least one archive was made and nothing failed.

@@ -509,6 +509,16 @@ TEST(BackupItems, PlainCopyAsksToWaitForATableInUseAndItsRestoreNamesAMissingTab
   m.keys().key(key::Esc);
   EXPECT_FALSE(menu_select(m.s(), 72));
   EXPECT_TRUE(m.told(S("Não encontrado o Arquivo IMP0313.DBF"_cp))) << m.log_text();
+
+  // F1 puts a folder of the folder list into the field (the program folder,
+  // which has no declaration tables but the master).
+  m.con().log().clear();
+  m.keys().key(key::F1).key(key::Enter).key(key::Enter);
+  m.keys().keys({key::CtrlY}).text(m.data).key(key::Enter);
+  m.keys().key(key::Enter);  // the message
+  m.keys().key(key::Esc);
+  EXPECT_FALSE(menu_select(m.s(), 72));
+  EXPECT_TRUE(m.told(S("Não encontrado o Arquivo IMP0113.DBF"_cp))) << m.log_text();
 }
 
 }  // namespace
