@@ -507,44 +507,48 @@ void traz_copia(Session& s) {
 }  // namespace
 
 void register_backup_actions(Session& s) {
+  // Each item's run says whether it made a verified archive or a complete
+  // copy with nothing failed: only then does the reminder move (items 71 and
+  // 73 to four days on; item 75 set it to today itself).
+  struct Item {
+    int id;
+    bool (*run)(Session&);
+    bool four_days;
+  };
+  static constexpr Item kItems[] = {
+      {71,
+       [](Session& x) {
+         (void)avisosn(x, {S("Essa opção faz uma cópia direta dos dados"_cp), S("porém somente da pasta escolhida."_cp),
+                           "Para copiar todas as pastas use Compacta todos"},
+                       0);
+         return faz_copia(x);
+       },
+       true},
+      {72, [](Session& x) { return traz_copia(x), false; }, false},
+      {73,
+       [](Session& x) {
+         bool failed = false;
+         return bkautoma(x, &failed);
+       },
+       true},
+      {74, [](Session& x) { return voautoma(x), false; }, false},
+      {75,
+       [](Session& x) {
+         bool made = false;
+         (void)bkmanual(x, 1, {}, {}, &made);
+         return made;
+       },
+       false},
+      {76, [](Session& x) { return (void)vomanual(x, 1, {}, {}), false; }, false},
+  };
   MenuActions& r = s.part<MenuActions>();
-  r.add(kMainMenu, 71, [](Session& x) {
-    (void)avisosn(x, {S("Essa opção faz uma cópia direta dos dados"_cp), S("porém somente da pasta escolhida."_cp),
-                      "Para copiar todas as pastas use Compacta todos"},
-                  0);
-    const bool ok = faz_copia(x);
-    if (ok) x.vars().set("ULTBACK", Value(x.clock().today() + 4));
-    store_backup_settings(x, ok);
-    return MenuOutcome::Done;
-  });
-  r.add(kMainMenu, 72, [](Session& x) {
-    traz_copia(x);
-    store_backup_settings(x, false);
-    return MenuOutcome::Done;
-  });
-  r.add(kMainMenu, 73, [](Session& x) {
-    bool failed = false;
-    const bool ok = bkautoma(x, &failed);
-    if (ok) x.vars().set("ULTBACK", Value(x.clock().today() + 4));
-    store_backup_settings(x, ok);
-    return MenuOutcome::Done;
-  });
-  r.add(kMainMenu, 74, [](Session& x) {
-    voautoma(x);
-    store_backup_settings(x, false);
-    return MenuOutcome::Done;
-  });
-  r.add(kMainMenu, 75, [](Session& x) {
-    bool made = false;
-    (void)bkmanual(x, 1, {}, {}, &made);
-    store_backup_settings(x, made);
-    return MenuOutcome::Done;
-  });
-  r.add(kMainMenu, 76, [](Session& x) {
-    (void)vomanual(x, 1, {}, {});
-    store_backup_settings(x, false);
-    return MenuOutcome::Done;
-  });
+  for (const Item& item : kItems)
+    r.add(kMainMenu, item.id, [item](Session& x) {
+      const bool made = item.run(x);
+      if (made && item.four_days) x.vars().set("ULTBACK", Value(x.clock().today() + 4));
+      store_backup_settings(x, made);
+      return MenuOutcome::Done;
+    });
 }
 
 }  // namespace kx
