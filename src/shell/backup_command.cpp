@@ -131,18 +131,23 @@ int backup_command(CommandIo& io, std::span<const std::string> args) {
     if (start_batch(s, io, "backup", o.folder.empty() ? std::string() : absolute(s, o.folder))) return status = 1;
     const std::string to = absolute(s, o.to);
     std::vector<std::pair<std::string, std::string>> runs;  // source, target folder
+    std::vector<std::string> listed;
     if (o.all) {
       Area* list = s.part<WorkAreas>().area(table::FolderList);
       for (Status st = list ? list->go_top() : Status(StatusCode::NotFound, "", "folder list"); st.ok() && !list->eof();
-           st = list->skip()) {
-        auto d = list->get("DIRETOR");
-        if (!d.ok()) continue;
-        const std::string folder = BAR_FORA(forward_slashes(trim(d->text())));
-        if (folder.empty() || !folder_exists(s.os(), folder)) continue;
-        runs.push_back({folder, BAR_FORA(to + (folder.starts_with("/") ? "" : "/") + folder)});
-      }
+           st = list->skip())
+        if (auto d = list->get("DIRETOR"); d.ok()) listed.push_back(BAR_FORA(forward_slashes(trim(d->text()))));
+    }
+    // Our own openings would stand in the way of completing a restore a
+    // crash left in a folder.
+    const std::string current = BAR_FORA(store_var(s, "LOCARQ"));
+    (void)s.part<WorkAreas>().close_all();
+    if (o.all) {
+      for (const std::string& folder : listed)
+        if (!folder.empty() && folder_exists(s.os(), folder))
+          runs.push_back({folder, BAR_FORA(to + (folder.starts_with("/") ? "" : "/") + folder)});
     } else {
-      runs.push_back({BAR_FORA(store_var(s, "LOCARQ")), to});
+      runs.push_back({current, to});
     }
     for (const auto& [source, target] : runs) {
       if (same_folder(source, target)) {

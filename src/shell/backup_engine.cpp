@@ -232,6 +232,14 @@ void remove_folder(Os& os, const std::string& dir) {
   (void)os.rmdir(dir);
 }
 
+Status sync_file(Os& os, const std::string& path) {
+  auto f = os.open(path, OpenMode::Read);
+  if (!f.ok()) return f.status();
+  Status st = (*f)->sync(SyncKind::Data);
+  if (Status c = (*f)->close(); st.ok()) st = c;
+  return st;
+}
+
 // Blanks NUSUAT in every row of a contributor master held alone.
 Status clear_open_marks(Table& t) {
   const auto field = t.header().find("NUSUAT");
@@ -288,8 +296,10 @@ Result<RestoreReport> swap_into(Session& s, RestoreScratch& scratch, std::vector
     if (!fresh.ok()) return fresh.status();
     // Marks of contributors open on a terminal when the copy was made hold
     // nothing now.
-    if (t.number == table::Contributors)
+    if (t.number == table::Contributors) {
       if (Status st = clear_open_marks(**fresh); !st.ok()) return st;
+      if (Status st = sync_file(os, (*fresh)->path()); !st.ok()) return st;
+    }
     holds.push_back(std::move(fresh).value());
   }
   for (int n : present)
@@ -342,10 +352,20 @@ Result<std::vector<TableCopy>> make_verified_archive(Session& s, const std::stri
   const std::string check_dir = join_path(BAR_FORA(store_var(s, "LOCTRAB")), "KXVERI" + terminal(s));
   // The temporary archive is locked while it exists, so two runs with one
   // terminal number never remove each other's files.
+  // (Locked far above its data, as every lock between terminals.)
+  constexpr std::uint64_t kLockAt = std::uint64_t{1} << 62;
   auto out = os.open(temp, OpenMode::Create);
   if (!out.ok()) return out.status();
-  if (Status st = (*out)->lock(0, 1, LockKind::Exclusive, LockWait::Try); !st.ok())
+  if (Status st = (*out)->lock(kLockAt, 1, LockKind::Exclusive, LockWait::Try); !st.ok())
     return failed(StatusCode::Busy, temp, S("outra cópia deste terminal está em andamento"_cp));
+  // The name must still be the file locked: another run may have renamed it
+  // over the archive between our opening and our lock.
+  {
+    auto mine = (*out)->info();
+    auto there = os.stat(temp);
+    if (!mine.ok() || !there.ok() || !there->exists || mine->inode != there->inode || mine->device != there->device)
+      return failed(StatusCode::Busy, temp, S("outra cópia deste terminal está em andamento"_cp));
+  }
   auto cleanup = [&] {
     (void)os.unlink(temp);
     remove_folder(os, check_dir);
@@ -363,6 +383,9 @@ Result<std::vector<TableCopy>> make_verified_archive(Session& s, const std::stri
       if (progress) progress(name);
       auto held_table = hold_table(os, path, Share::Shared, held);
       if (!held_table.ok()) return held_table.status();
+      // A restore that swapped in between (and was cut short) is not archived half done.
+      if (taken.empty() && restore_pending(os, source))
+        return failed(StatusCode::Busy, source, S("uma recuperação de dados desta pasta não terminou"_cp));
       auto raw = os.open(path, OpenMode::Read);
       if (!raw.ok()) return raw.status();
       auto size = (*raw)->size();
@@ -521,43 +544,50 @@ Result<std::vector<TableCopy>> copy_tables(Session& s, const std::string& source
     if (!o.ok()) return o.status();
     old[n] = std::move(o).value();
   }
+  // First every copy, beside its table ("~", which an opening removes when
+  // a crash leaves one), the source read as a backup reads it (table locks,
+  // table 1 held throughout); a failure there leaves the destination as it was.
+  struct Written {
+    TableCopy copy;
+    std::string target, scratch;
+  };
+  std::vector<Written> written;
+  auto drop_written = [&] {
+    for (const Written& w : written) (void)os.unlink(w.scratch);
+  };
   std::uint64_t total = 0;
-  std::vector<TableCopy> out;
-  std::unique_ptr<Table> first;  // table 1, held to the last table copied
+  std::unique_ptr<Table> first;
   for (const auto& [n, path] : declaration_tables(s, source)) {
     const std::string name = declaration_file(n);
-    auto held_table =
-        hold_table(os, path, n == table::Contributors ? Share::Shared : Share::Exclusive, held);
-    if (!held_table.ok()) return held_table.status();
+    auto held_table = hold_table(os, path, Share::Shared, held);
+    if (!held_table.ok()) {
+      drop_written();
+      return held_table.status();
+    }
     Table& t = **held_table;
     const dbf::Header& h = t.header();
     const std::uint64_t size = std::uint64_t{h.record_size} * t.count() + h.header_size + 1;
     total += size;
     while (total > *free) {
-      if (!space || !space(total, *free))
-        return failed(StatusCode::NoSpace, join_path(dest, name), S("cópia abandonada por falta de espaço"_cp));
-      auto again = free_disk_space(os, dest);
-      if (!again.ok()) return again.status();
+      auto again = space && space(total, *free) ? free_disk_space(os, dest)
+                                                : Result<std::uint64_t>(failed(StatusCode::NoSpace, join_path(dest, name),
+                                                                              S("cópia abandonada por falta de espaço"_cp)));
+      if (!again.ok()) {
+        drop_written();
+        return again.status();
+      }
       *free = *again;
       total = size;
     }
     if (progress) progress(name);
-
-    // The stale indexes of the destination's table go first; the copy is
-    // written beside it ("~", which an opening removes when left by a
-    // crash), synced, and renamed over it under its hold.
-    const std::string target = old.count(n) ? old[n]->path() : join_path(dest, name);
-    for (const std::string& index : declared_index_files(target))
-      if (auto found = find_in_folder(os, dest, index); found.ok())
-        if (Status st = delete_file(os, *found); !st.ok()) return st;
-    const std::string scratch = target + "~";
-    TableCopy copy{n, name};
+    Written w{{n, name}, old.count(n) ? old[n]->path() : join_path(dest, name), {}};
+    w.scratch = w.target + "~";
     Status st = [&]() -> Status {
       auto raw = os.open(path, OpenMode::Read);
       if (!raw.ok()) return raw.status();
       std::string head(h.header_size, '\0');
       if (Status r = (*raw)->read_exact(0, head.data(), head.size()); !r.ok()) return r;
-      auto f = os.open(scratch, OpenMode::Create);
+      auto f = os.open(w.scratch, OpenMode::Create);
       if (!f.ok()) return f.status();
       if (Status r = (*f)->truncate(0); !r.ok()) return r;
       std::uint64_t at = head.size();
@@ -573,26 +603,31 @@ Result<std::vector<TableCopy>> copy_tables(Session& s, const std::string& source
           pending.append(*many, off, h.record_size);
           ++live;
         }
-        if (Status w = (*f)->write_at(at, pending); !w.ok()) return w;
+        if (Status r2 = (*f)->write_at(at, pending); !r2.ok()) return r2;
         at += pending.size();
         pending.clear();
       }
-      if (Status w = (*f)->write_at(at, std::string_view("\x1a", 1)); !w.ok()) return w;
+      if (Status r = (*f)->write_at(at, std::string_view("\x1a", 1)); !r.ok()) return r;
       for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<char>((live >> (8 * i)) & 0xff);
-      if (Status w = (*f)->write_at(0, head); !w.ok()) return w;
-      if (Status w = (*f)->sync(SyncKind::Data); !w.ok()) return w;
-      if (Status w = (*f)->close(); !w.ok()) return w;
-      copy.rows = live;
-      copy.size = at + 1;
-      if (old.count(n)) return old[n]->swap_in(scratch);
-      if (Status w = os.rename(scratch, target); !w.ok()) return w;
-      return os.sync_dir(dest);
+      if (Status r = (*f)->write_at(0, head); !r.ok()) return r;
+      if (Status r = (*f)->close(); !r.ok()) return r;
+      w.copy.rows = live;
+      w.copy.size = at + 1;
+      if (n == table::Contributors) {
+        // Marks of contributors open on a terminal stay with the source.
+        auto copy = Table::open(os, w.scratch, Share::Exclusive);
+        if (!copy.ok()) return copy.status();
+        Status c = clear_open_marks(**copy);
+        if (Status cl = (*copy)->close(); c.ok()) c = cl;
+        if (!c.ok()) return c;
+      }
+      return sync_file(os, w.scratch);
     }();
+    written.push_back(w);
     if (!st.ok()) {
-      (void)os.unlink(scratch);
+      drop_written();
       return st;
     }
-    out.push_back(copy);
     if (n == table::FirstDeclaration) {
       first = std::move(held_table).value();
     } else {
@@ -600,7 +635,29 @@ Result<std::vector<TableCopy>> copy_tables(Session& s, const std::string& source
       (void)t.close();
     }
   }
-  if (first) (void)first->close();
+  first.reset();
+  // Then each copy in place of its table, under its hold, its stale indexes
+  // gone first.
+  std::vector<TableCopy> out;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const Written& w = written[i];
+    Status st;
+    for (const std::string& index : declared_index_files(w.target))
+      if (auto found = find_in_folder(os, dest, index); found.ok() && st.ok()) st = delete_file(os, *found);
+    if (st.ok()) {
+      if (old.count(w.copy.number)) {
+        st = old[w.copy.number]->swap_in(w.scratch);
+      } else {
+        st = os.rename(w.scratch, w.target);
+        if (st.ok()) st = os.sync_dir(dest);
+      }
+    }
+    if (!st.ok()) {
+      for (std::size_t j = i; j < written.size(); ++j) (void)os.unlink(written[j].scratch);
+      return st;
+    }
+    out.push_back(w.copy);
+  }
   return out;
 }
 

@@ -1,4 +1,5 @@
 #include "store/opening.h"
+#include "store/restore_swap.h"
 
 #include "platform/core/cp850.h"
 #include "platform/os/files.h"
@@ -300,6 +301,11 @@ Status abertura(Session& s, int number, const OpenOptions& options) {
                   "not a table opened by number");
   Notices& ui = store_notices(s);
   const std::string base = table_base_path(s, number);
+  // The contributor master opens a folder of declarations: a restore a crash
+  // left there is completed first, and the folder refused while it cannot be.
+  if (number == table::Contributors)
+    if (Status st = finish_interrupted_restores(s.os(), folder_of(base).empty() ? "." : folder_of(base)); !st.ok())
+      return st;
   if (e->needs_memo_file && !file_exists(s.os(), base + ".DBF") && !file_exists(s.os(), base + ".DBT"))
     (void)cria(s, number, base);  // the delivered help texts, when they went missing
   if (e->needs_memo_file &&

@@ -1,5 +1,6 @@
 #include "store/restore_swap.h"
 
+#include <chrono>
 #include <cstdio>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "store/catalog_fields.h"
 #include "store/opening.h"
 #include "store/tables.h"
+#include "store/xbase/table.h"
 
 namespace kx {
 namespace {
@@ -57,6 +59,11 @@ Result<Journal> decode(std::string_view text, const std::string& path) {
 Status set_aside(Os& os, const std::string& folder, const std::string& aside, const std::string& name) {
   auto found = find_in_folder(os, folder, name);
   if (!found.ok()) return found.status().code() == StatusCode::NotFound ? Status() : found.status();
+  // What is set aside is never replaced: a file of that name there already
+  // is the one this swap moved (a file in the folder now came after it).
+  if (file_exists(os, join_path(aside, TIRA_DIR(*found))))
+    return Status(StatusCode::Exists, "rename", *found, 0,
+                  S("já há outra cópia em KXANTES: confira a pasta antes de abri-la"_cp));
   return os.rename(*found, join_path(aside, TIRA_DIR(*found)));
 }
 
@@ -94,13 +101,32 @@ Status complete(Os& os, const std::string& folder, const std::string& scratch) {
   return os.sync_dir(scratch);
 }
 
-// The files of a folder, then the folder.
+// A folder with everything in it.
 Status remove_folder(Os& os, const std::string& dir) {
   auto names = os.list(dir);
   if (!names.ok()) return names.status().code() == StatusCode::NotFound ? Status() : names.status();
-  for (const std::string& name : *names)
-    if (Status st = os.unlink(join_path(dir, name)); !st.ok() && st.code() != StatusCode::NotFound) return st;
+  for (const std::string& name : *names) {
+    const std::string path = join_path(dir, name);
+    auto info = os.stat(path);
+    Status st = info.ok() && info->is_dir ? remove_folder(os, path) : os.unlink(path);
+    if (!st.ok() && st.code() != StatusCode::NotFound) return st;
+  }
   return os.rmdir(dir);
+}
+
+// Every declaration table of the folder held alone, so a swap is completed
+// while nobody has one of them open; Busy naming the first in use.
+Result<std::vector<std::unique_ptr<Table>>> hold_all(Os& os, const std::string& folder) {
+  std::vector<std::unique_ptr<Table>> held;
+  auto names = list_matching(os, folder, "IMP??13.DBF");
+  if (!names.ok()) return names.status();
+  for (const std::string& name : *names) {
+    if (declaration_number(name) == 0) continue;
+    auto t = Table::open(os, join_path(folder, name), Share::Exclusive);
+    if (!t.ok()) return t.status();
+    held.push_back(std::move(t).value());
+  }
+  return held;
 }
 
 // Every file of the scratch folder but its lock, then the lock file and the
@@ -130,9 +156,14 @@ Status clear_scratch(Os& os, const std::string& folder, const std::string& scrat
 // then the folder removed.
 Status settle(Os& os, const std::string& folder, const std::string& scratch) {
   const bool committed = file_exists(os, join_path(scratch, kJournal));
-  if (committed)
+  if (committed) {
+    auto held = hold_all(os, folder);
+    if (!held.ok()) return held.status();
     if (Status st = complete(os, folder, scratch); !st.ok()) return st;
-  return clear_scratch(os, folder, scratch, committed);
+  }
+  // The folder is whole: a scratch folder that will not go is left for later.
+  (void)clear_scratch(os, folder, scratch, committed);
+  return {};
 }
 
 }  // namespace
@@ -193,8 +224,12 @@ Status RestoreScratch::swap_in(const std::vector<int>& in, const std::vector<int
   }
   if (Status st = os_.rename(fresh, join_path(path_, kJournal)); !st.ok()) return st;
   committed_ = true;
-  if (Status st = os_.sync_dir(path_); !st.ok()) return pending(st);
-  if (Status st = complete(os_, folder_, path_); !st.ok()) return pending(st);
+  if (Status synced = os_.sync_dir(path_); !synced.ok()) return pending(synced);
+  // The caller holds every table: a failed step is tried once more before
+  // the swap is left to the next opening.
+  Status st = complete(os_, folder_, path_);
+  if (!st.ok()) st = complete(os_, folder_, path_);
+  if (!st.ok()) return pending(st);
   completed_ = true;
   return {};
 }
@@ -221,20 +256,41 @@ Status finish_interrupted_restores(Os& os, const std::string& folder) {
   for (const std::string& name : *names) {
     const std::string scratch = join_path(folder, name);
     // Without its lock file the scratch folder is being made or removed.
-    auto lock = os.open(join_path(scratch, kLockName), OpenMode::ReadWrite);
+    const std::string lock_path = join_path(scratch, kLockName);
+    auto lock = os.open(lock_path, OpenMode::ReadWrite);
     if (!lock.ok()) continue;
-    if (!(*lock)->lock(0, 1, LockKind::Exclusive, LockWait::Try).ok()) {
-      // A restore running: while it extracts, the folder is as it was; once
-      // it swaps (a journal), the folder is read only after the swap.
-      if (!file_exists(os, join_path(scratch, kJournal))) continue;
-      if (Status st = (*lock)->lock(0, 1, LockKind::Exclusive, LockWait::Wait); !st.ok()) {
-        if (first.ok()) first = st;
-        continue;
-      }
+    // A restore running: while it extracts, the folder is as it was; once
+    // it swaps (a journal), the folder is read only after the swap, waited
+    // for a while (a swap is a few renames).
+    Status got = (*lock)->lock(0, 1, LockKind::Exclusive, LockWait::Try);
+    if (!got.ok() && !file_exists(os, join_path(scratch, kJournal))) continue;
+    const auto until = os.steady_now() + std::chrono::seconds(30);
+    while (!got.ok() && got.code() == StatusCode::Busy && os.steady_now() < until) {
+      os.sleep_for(std::chrono::milliseconds(100));
+      got = (*lock)->lock(0, 1, LockKind::Exclusive, LockWait::Try);
     }
+    if (!got.ok()) {
+      if (first.ok())
+        first = Status(StatusCode::Busy, "lock", scratch, 0,
+                       S("uma recuperação de dados está em andamento em outro terminal"_cp));
+      continue;
+    }
+    // The lock must be that of the file still there (not of one removed meanwhile).
+    auto mine = (*lock)->info();
+    auto there = os.stat(lock_path);
+    if (!mine.ok() || !there.ok() || !there->exists || mine->inode != there->inode || mine->device != there->device)
+      continue;
     if (Status st = settle(os, folder, scratch); !st.ok() && first.ok()) first = st;
   }
   return first;
+}
+
+bool restore_pending(Os& os, const std::string& folder) {
+  auto names = list_matching(os, folder, std::string(kScratchPrefix) + "*", Entries::Folders);
+  if (!names.ok()) return false;
+  for (const std::string& name : *names)
+    if (file_exists(os, join_path(join_path(folder, name), kJournal))) return true;
+  return false;
 }
 
 }  // namespace kx

@@ -69,5 +69,7 @@ class RestoreScratch {
 // on another terminal (its lock held) is left alone.  Ok when there was
 // nothing to do; the first failure otherwise.
 Status finish_interrupted_restores(Os& os, const std::string& folder);
+// Whether a restore of `folder` has committed a swap not yet carried out.
+bool restore_pending(Os& os, const std::string& folder);
 
 }  // namespace kx

@@ -131,7 +131,7 @@ bool correcao(Session& s, const std::string& folder) {
   // A restore a crash interrupted is completed before anything reads the folder.
   if (Status st = finish_interrupted_restores(s.os(), folder); !st.ok()) {
     store_notices(s).message(st.message());
-    ok = false;
+    return false;  // nothing is upgraded in a folder half restored
   }
   for (const UpgradeMarker& m : upgrade_markers())
     if (corrige(s, m.table, folder) == Upgrade::Failed) ok = false;

@@ -170,6 +170,13 @@ TEST(Backup, ARestoreCutShortAtAnyChangeLeavesTheFolderAllOldOrAfterTheNextOpeni
   ASSERT_TRUE(make_verified_archive(o.s(), o.data, o.archive, kNoWait).ok());
   zap(o.table(2));
   zap(o.table(3));
+  // An earlier generation set aside: kept until the swap commits, replaced after.
+  fs::create_directories(o.data + "/KXANTES");
+  std::ofstream(o.data + "/KXANTES/MARK.TXT") << "earlier";
+  auto aside_matches = [&](bool new_set) {
+    return new_set ? !fs::exists(o.data + "/KXANTES/MARK.TXT") && rows(o.data + "/KXANTES/IMP0213.DBF") == 0
+                   : fs::exists(o.data + "/KXANTES/MARK.TXT");
+  };
   const std::string pristine = o.dir.file("PRISTINE");
   fs::copy(o.data, pristine, fs::copy_options::recursive);
   auto reset = [&] {
@@ -195,6 +202,7 @@ TEST(Backup, ARestoreCutShortAtAnyChangeLeavesTheFolderAllOldOrAfterTheNextOpeni
     const std::uint32_t r2 = rows(o.table(2)), r3 = rows(o.table(3));
     const bool old_set = r2 == 0 && r3 == 0, new_set = r2 == rows2 && r3 == rows3;
     ASSERT_TRUE(old_set || new_set) << "k " << k << ": " << r2 << " " << r3;
+    EXPECT_TRUE(aside_matches(new_set)) << k;
     EXPECT_EQ(rows(o.table(9)), o.cpfs.size()) << k;
     (old_set ? old_sets : new_sets)++;
   }
@@ -222,12 +230,49 @@ TEST(Backup, ARestoreCutShortAtAnyChangeLeavesTheFolderAllOldOrAfterTheNextOpeni
       const std::uint32_t r2 = rows(o.table(2)), r3 = rows(o.table(3));
       const bool old_set = r2 == 0 && r3 == 0, new_set = r2 == rows2 && r3 == rows3;
       ASSERT_TRUE(old_set || new_set) << "call " << k << ": " << r2 << " " << r3;
+      EXPECT_TRUE(aside_matches(new_set)) << k;
       if (!r.ok()) {
         EXPECT_TRUE(old_set || r.status().message().find(S("próxima abertura"_cp)) != std::string::npos) << k;
       }
       EXPECT_FALSE(has_scratch(o.data)) << k;
     }
   }
+}
+
+TEST(Backup, ASwapLeftHalfDoneIsCompletedOnlyWithEveryTableFreeAndTheFolderWaitsForIt) {
+  Office o;
+  const std::uint32_t rows2 = rows(o.table(2));
+  ASSERT_TRUE(make_verified_archive(o.s(), o.data, o.archive, kNoWait).ok());
+  zap(o.table(2));
+  // Every rename after the commit fails: the swap is left to the next opening.
+  o.os.inject({FaultOs::Op::Rename, 2, EIO, /*and_later=*/true});
+  Result<RestoreReport> r = RestoreReport{};
+  try {
+    r = restore_archive(o.s(), o.archive, o.data, kNoWait);
+  } catch (const KeysExhausted&) {
+  }
+  o.os.clear();
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.status().message().find(S("próxima abertura"_cp)), std::string::npos) << r.status();
+  EXPECT_TRUE(restore_pending(posix_os(), o.data));
+  // Its completion waits while another terminal has a table of the folder
+  // open, and the folder is refused meanwhile (a backup of it, the opening
+  // of its contributor master).
+  o.vars().set("LOCARQ", Value(o.data + "/"));
+  {
+    auto other = Table::open(posix_os(), o.table(5), Share::Shared);
+    ASSERT_TRUE(other.ok());
+    EXPECT_EQ(finish_interrupted_restores(posix_os(), o.data).code(), StatusCode::Busy);
+    EXPECT_FALSE(make_verified_archive(o.s(), o.data, o.bak + "/OTHER.zip", kNoWait).ok());
+    EXPECT_FALSE(abertura(o.s(), 9).ok());
+    EXPECT_TRUE(restore_pending(posix_os(), o.data));
+  }
+  ASSERT_TRUE(abertura(o.s(), 9).ok());  // completes it, nobody else in the folder
+  (void)o.s().part<WorkAreas>().close_all();
+  EXPECT_FALSE(restore_pending(posix_os(), o.data));
+  EXPECT_FALSE(has_scratch(o.data));
+  EXPECT_EQ(rows(o.table(2)), rows2);
+  EXPECT_EQ(rows(o.data + "/KXANTES/IMP0213.DBF"), 0u);
 }
 
 TEST(Backup, HostileArchivesAreRefusedWholeAndChangeNothing) {
