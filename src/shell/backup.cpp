@@ -71,13 +71,27 @@ void store_backup_settings(Session& s, bool moved) {
   (void)store_configuration(s, names);
 }
 
-// What a failed backup or restore says: lack of space in its own words.
+// What a failed backup or restore says: an archiver program that could not
+// be started as a file error, lack of space in its own words.
 void report_failure(Session& s, const Status& st, const std::string& prefix) {
+  if (st.op() == "spawn") {
+    veja_erro(s, st, st.path());
+    if (st.path() == "ice") message(s, {"Troque para o 7zip no item 77"});
+    return;
+  }
   if (st.code() == StatusCode::NoSpace) {
     message(s, {S("Espaço no Disco Insuficiente"_cp)});
     return;
   }
   message(s, {prefix, st.message()});
+}
+
+// The other archiver in the program folder ("ice", any case, ".exe" or not);
+// "" when it is not there.
+std::string ice_program(Session& s) {
+  for (const char* name : {"ice", "ice.exe"})
+    if (auto f = find_in_folder(s.os(), folder_path(s, Folder::Program), name); f.ok()) return *f;
+  return {};
 }
 
 bool same_path(Os& os, const std::string& a, const std::string& b) {
@@ -277,10 +291,7 @@ bool bkmanual(Session& s, int mode, const std::string& dest_in, const std::strin
     if (s.vars().c("PROGCOMP") != "N")
       return make_verified_archive(s, source, archive, ask_to_wait(s), show_on_bottom(s, "Compactando "));
     // The other archiver, run as a program of the program folder.
-    const std::string program = folder_path(s, Folder::Program);
-    std::string ice;
-    for (const char* name : {"ice", "ice.exe"})
-      if (auto f = find_in_folder(os, program, name); f.ok()) ice = *f;
+    const std::string ice = ice_program(s);
     if (ice.empty()) return Status(StatusCode::NotFound, "spawn", "ice", ENOENT);
     std::vector<std::string> args{"a", "-n", "-c", join_path(dest, "IMPZIP13.ICE")};
     std::vector<TableCopy> tables;
@@ -296,13 +307,7 @@ bool bkmanual(Session& s, int mode, const std::string& dest_in, const std::strin
   }();
   draw_background(s);
   if (!done.ok()) {
-    if (done.status().op() == "spawn") {
-      // The archiver program could not be started.
-      veja_erro(s, done.status(), done.status().path());
-      if (done.status().path() == "ice") message(s, {"Troque para o 7zip no item 77"});
-    } else {
-      report_failure(s, done.status(), "Erro ao criar o arquivo " + archive);
-    }
+    report_failure(s, done.status(), "Erro ao criar o arquivo " + archive);
     return false;
   }
   // One folder on its own: the reminder's date (all folders: the run decides).
@@ -337,10 +342,7 @@ bool vomanual(Session& s, int mode, const std::string& dest_in, const std::strin
     if (!ice) return restore_archive(s, *archive, dest, ask_to_wait(s), show_on_bottom(s, "Recuperando "));
     // The other archiver extracts a copy of the archive in a scratch folder
     // of the work folder; its tables are then restored as plain copies.
-    const std::string program = folder_path(s, Folder::Program);
-    std::string prog;
-    for (const char* name : {"ice", "ice.exe"})
-      if (auto f = find_in_folder(os, program, name); f.ok()) prog = *f;
+    const std::string prog = ice_program(s);
     if (prog.empty()) return Status(StatusCode::NotFound, "spawn", "ice", ENOENT);
     const std::string scratch = join_path(BAR_FORA(store_var(s, "LOCTRAB")), "KXICE" + store_var(s, "NUSU"));
     auto clear = [&] {
@@ -367,12 +369,7 @@ bool vomanual(Session& s, int mode, const std::string& dest_in, const std::strin
   }();
   draw_background(s);
   if (!done.ok()) {
-    if (done.status().op() == "spawn") {
-      veja_erro(s, done.status(), done.status().path());
-      if (done.status().path() == "ice") message(s, {"Troque para o 7zip no item 77"});
-    } else {
-      report_failure(s, done.status(), S("Não foi possível recuperar os dados em "_cp) + shown_dest);
-    }
+    report_failure(s, done.status(), S("Não foi possível recuperar os dados em "_cp) + shown_dest);
     return false;
   }
   if (!done->skipped.empty()) {
