@@ -173,22 +173,6 @@ std::optional<std::string> busgrupo(Session& s, Area& master) {
   }
 }
 
-// The folders of the terminal's folder list that exist.
-std::vector<std::string> listed_folders(Session& s) {
-  std::vector<std::string> out;
-  Area* list = s.part<WorkAreas>().area(table::FolderList);
-  if (!list && open_folder_list(s).ok()) list = s.part<WorkAreas>().area(table::FolderList);
-  if (!list) return out;
-  const std::uint32_t at = list->eof() ? 0 : list->recno();
-  for (Status st = list->go_top(); st.ok() && !list->eof(); st = list->skip()) {
-    if (list->deleted()) continue;
-    const std::string dir = text_field(*list, "DIRETOR");
-    if (!dir.empty() && folder_state(s, dir) == FolderState::Present) out.push_back(dir);
-  }
-  if (at) (void)list->go_to(at);
-  return out;
-}
-
 // IMPRESSAO for the page printouts: the contributor's pages into the output;
 // with `eject`, a page eject after them when they printed something.  False
 // when the batch is to stop.

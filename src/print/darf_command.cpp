@@ -68,10 +68,7 @@ Options parse(std::span<const std::string> args) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw CommandError{a + " takes a value"};
-      return cp850::from_utf8(args[++i]);
-    };
+    auto value = [&] { return option_value(args, i); };
     auto number = [&](int lo, int hi) {
       const std::string v = value();
       if (v.empty() || v.size() > 2 || v.find_first_not_of("0123456789") != std::string::npos ||

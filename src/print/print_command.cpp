@@ -88,10 +88,7 @@ int print_command(CommandIo& io, std::span<const std::string> args) {
   std::vector<std::string> plain;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw CommandError{a + " takes a value"};
-      return cp850::from_utf8(args[++i]);
-    };
+    auto value = [&] { return option_value(args, i); };
     if (a == "--to") t.to = value();
     else if (a == "--pdf") t.pdf = value();
     else if (a == "--queue") t.queue = value();

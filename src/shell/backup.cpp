@@ -115,20 +115,6 @@ std::string existing(Os& os, const std::string& path) {
   return path;
 }
 
-std::vector<std::string> listed_folders(Session& s) {
-  std::vector<std::string> out;
-  Area* list = s.part<WorkAreas>().area(table::FolderList);
-  if (!list) {
-    if (!open_folder_list(s).ok()) return out;
-    list = s.part<WorkAreas>().area(table::FolderList);
-  }
-  const std::uint32_t at = list->recno();
-  for (Status st = list->go_top(); st.ok() && !list->eof(); st = list->skip())
-    if (auto d = list->get("DIRETOR"); d.ok() && !trim(d->text()).empty()) out.push_back(trim(d->text()));
-  if (at != 0) (void)list->go_to(at);
-  return out;
-}
-
 }  // namespace
 
 std::string file_error_text(const Status& st, std::string_view file) {
@@ -345,11 +331,7 @@ bool vomanual(Session& s, int mode, const std::string& dest_in, const std::strin
     const std::string prog = ice_program(s);
     if (prog.empty()) return Status(StatusCode::NotFound, "spawn", "ice", ENOENT);
     const std::string scratch = join_path(BAR_FORA(store_var(s, "LOCTRAB")), "KXICE" + store_var(s, "NUSU"));
-    auto clear = [&] {
-      if (auto names = os.list(scratch); names.ok())
-        for (const auto& n : *names) (void)os.unlink(join_path(scratch, n));
-      (void)os.rmdir(scratch);
-    };
+    auto clear = [&] { (void)remove_folder(os, scratch); };
     clear();
     if (Status st = make_folders(os, scratch); !st.ok()) return st;
     Result<RestoreReport> r = [&]() -> Result<RestoreReport> {
@@ -419,7 +401,6 @@ bool bkautoma(Session& s, bool* failed) {
   *failed = false;
   for (const std::string& folder : listed_folders(s)) {
     const std::string source = forward_slashes(folder);
-    if (!folder_exists(os, source)) continue;
     auto target = on_drive(s, folder);
     if (!target.ok()) {
       message(s, {target.status().message()});
@@ -452,7 +433,6 @@ void voautoma(Session& s) {
   s.vars().set("CAN_IMP", Value(false));
   for (const std::string& folder : listed_folders(s)) {
     const std::string dest = forward_slashes(folder);
-    if (!folder_exists(os, dest)) continue;
     auto source = on_drive(s, folder);
     if (!source.ok() || !folder_exists(os, *source)) {
       message(s, {"Pasta " + (source.ok() ? *source : folder) + S(" não encontrada. Cópia dela cancelada"_cp)});

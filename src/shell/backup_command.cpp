@@ -55,10 +55,7 @@ Options parse(std::span<const std::string> args, bool restore) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw CommandError{a + " takes a value"};
-      return cp850::from_utf8(args[++i]);
-    };
+    auto value = [&] { return option_value(args, i); };
     if (a == "--to") {
       o.to = value();
     } else if (a == "--dir") {
@@ -131,21 +128,16 @@ int backup_command(CommandIo& io, std::span<const std::string> args) {
     if (start_batch(s, io, "backup", o.folder.empty() ? std::string() : absolute(s, o.folder))) return status = 1;
     const std::string to = absolute(s, o.to);
     std::vector<std::pair<std::string, std::string>> runs;  // source, target folder
-    std::vector<std::string> listed;
-    if (o.all) {
-      Area* list = s.part<WorkAreas>().area(table::FolderList);
-      for (Status st = list ? list->go_top() : Status(StatusCode::NotFound, "", "folder list"); st.ok() && !list->eof();
-           st = list->skip())
-        if (auto d = list->get("DIRETOR"); d.ok()) listed.push_back(BAR_FORA(forward_slashes(trim(d->text()))));
-    }
+    const std::vector<std::string> listed = o.all ? listed_folders(s) : std::vector<std::string>{};
     // Our own openings would stand in the way of completing a restore a
     // crash left in a folder.
     const std::string current = BAR_FORA(store_var(s, "LOCARQ"));
     (void)s.part<WorkAreas>().close_all();
     if (o.all) {
-      for (const std::string& folder : listed)
-        if (!folder.empty() && folder_exists(s.os(), folder))
-          runs.push_back({folder, BAR_FORA(to + (folder.starts_with("/") ? "" : "/") + folder)});
+      for (const std::string& listed_folder : listed) {
+        const std::string folder = BAR_FORA(forward_slashes(listed_folder));
+        runs.push_back({folder, BAR_FORA(to + (folder.starts_with("/") ? "" : "/") + folder)});
+      }
     } else {
       runs.push_back({current, to});
     }

@@ -224,22 +224,6 @@ Result<std::vector<TableCopy>> extract(Os& os, const std::string& archive, const
   return read_planned(os, archive, plan, open_sink, close_sink, progress);
 }
 
-// Removes a folder made for scratch work and the files in it.
-void remove_folder(Os& os, const std::string& dir) {
-  auto names = os.list(dir);
-  if (names.ok())
-    for (const std::string& n : *names) (void)os.unlink(join_path(dir, n));
-  (void)os.rmdir(dir);
-}
-
-Status sync_file(Os& os, const std::string& path) {
-  auto f = os.open(path, OpenMode::Read);
-  if (!f.ok()) return f.status();
-  Status st = (*f)->sync(SyncKind::Data);
-  if (Status c = (*f)->close(); st.ok()) st = c;
-  return st;
-}
-
 // Blanks NUSUAT in every row of a contributor master held alone.
 Status clear_open_marks(Table& t) {
   const auto field = t.header().find("NUSUAT");
@@ -368,9 +352,9 @@ Result<std::vector<TableCopy>> make_verified_archive(Session& s, const std::stri
   }
   auto cleanup = [&] {
     (void)os.unlink(temp);
-    remove_folder(os, check_dir);
+    (void)remove_folder(os, check_dir);
   };
-  remove_folder(os, check_dir);  // what a crash of this terminal left
+  (void)remove_folder(os, check_dir);  // what a crash of this terminal left
 
   std::vector<TableCopy> taken;
   Status st = [&]() -> Status {
@@ -432,7 +416,7 @@ Result<std::vector<TableCopy>> make_verified_archive(Session& s, const std::stri
       if (it == extracted->end() || it->size != t.size || it->crc != t.crc || it->rows != t.rows)
         return failed(StatusCode::Corruption, temp, S("a verificação de "_cp) + t.name + S(" não confere"_cp));
     }
-    remove_folder(os, check_dir);
+    (void)remove_folder(os, check_dir);
     const std::string target = found_or(os, archive);
     if (Status f = os.rename(temp, target); !f.ok()) return f;
     return os.sync_dir(folder_of(target).empty() ? "." : folder_of(target));

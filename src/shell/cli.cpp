@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "platform/core/cp850.h"
 #include "version.h"
 
 namespace kx {
@@ -30,6 +31,11 @@ void print_help(std::ostream& out, const std::vector<Command>& commands) {
 }
 
 }  // namespace
+
+std::string option_value(std::span<const std::string> args, std::size_t& i) {
+  if (i + 1 >= args.size()) throw CommandError{args[i] + " takes a value"};
+  return cp850::from_utf8(args[++i]);
+}
 
 int command_failed(CommandIo& io, std::string_view command, std::string_view message) {
   io.err << "korvex " << command << ": " << message << '\n';

@@ -33,6 +33,10 @@ struct CommandError {
   std::string what;
 };
 
+// The value after the option args[i] in CP850, i moved onto it; a
+// CommandError ("--to takes a value") when the option comes last.
+std::string option_value(std::span<const std::string> args, std::size_t& i);
+
 // Writes "korvex <command>: <message>" on err and returns 1.
 int command_failed(CommandIo& io, std::string_view command, std::string_view message);
 

@@ -27,12 +27,10 @@ using namespace std::chrono_literals;
 std::string wait_load() { return "Aguardando outro Terminal carregar dados..."; }
 std::string wait_save() { return "Aguardando outro Terminal salvar dados..."; }
 
+// A file of the table that is not there has nothing to sync.
 Status sync_path(Os& os, const std::string& path) {
-  auto f = os.open(found_or(os, path), OpenMode::ReadWrite);
-  if (!f.ok()) return f.status().code() == StatusCode::NotFound ? Status() : f.status();
-  Status st = (*f)->sync(SyncKind::Data);
-  if (Status c = (*f)->close(); st.ok()) st = c;
-  return st;
+  Status st = sync_file(os, found_or(os, path));
+  return st.code() == StatusCode::NotFound ? Status() : st;
 }
 
 // The table's files (table, memo, index files) put on the device.

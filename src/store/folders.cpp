@@ -173,6 +173,21 @@ bool mudadir(Session& s, std::string_view folder) {
   return true;
 }
 
+std::vector<std::string> listed_folders(Session& s) {
+  std::vector<std::string> out;
+  Area* list = s.part<WorkAreas>().area(table::FolderList);
+  if (!list && open_folder_list(s).ok()) list = s.part<WorkAreas>().area(table::FolderList);
+  if (!list) return out;
+  const std::uint32_t at = list->eof() ? 0 : list->recno();
+  for (Status st = list->go_top(); st.ok() && !list->eof(); st = list->skip()) {
+    if (list->deleted()) continue;
+    const std::string dir = text_of(*list, "DIRETOR");
+    if (!dir.empty() && folder_state(s, dir) == FolderState::Present) out.push_back(dir);
+  }
+  if (at) (void)list->go_to(at);
+  return out;
+}
+
 bool trocasim(Session& s, int mode) {
   WorkAreas& wa = s.part<WorkAreas>();
   Notices& ui = store_notices(s);

@@ -39,6 +39,10 @@ FolderState folder_state(Session& s, std::string_view path);
 // progress messages.
 Status open_everything(Session& s, bool progress = false);
 
+// The folders of the terminal's folder list that exist, in the list's order
+// (the list opened when it is not; its position kept).
+std::vector<std::string> listed_folders(Session& s);
+
 // Adds a folder row to the open folder list (refused when longer than 80).
 bool add_folder(Session& s, std::string_view path);
 

@@ -66,14 +66,6 @@ Result<std::string> record_of(Area& area, const TableDecl& decl, const RefRow& r
   return base;
 }
 
-Status sync_file(Os& os, const std::string& path) {
-  auto f = os.open(path, OpenMode::ReadWrite);
-  if (!f.ok()) return f.status();
-  Status st = (*f)->sync(SyncKind::All);
-  if (Status c = (*f)->close(); st.ok()) st = c;
-  return st;
-}
-
 // The current record of `area`, a value per field of the declared structure.
 Result<RefRow> current_row(Area& area, const TableDecl& decl) {
   RefRow row;
@@ -257,8 +249,8 @@ Status write_reference_table(Os& os, const std::string& base, int table, const s
     }
   }
   const bool memo = has_memo(*decl);
-  Status st = sync_file(os, scratch + ".DBF");
-  if (st.ok() && memo) st = sync_file(os, scratch + ".DBT");
+  Status st = sync_file(os, scratch + ".DBF", SyncKind::All);
+  if (st.ok() && memo) st = sync_file(os, scratch + ".DBT", SyncKind::All);
   if (st.ok() && !replace) {
     // Another terminal's table came first (or the file system cannot say):
     // it stays.

@@ -17,7 +17,7 @@ namespace {
 
 std::string S(std::string_view cp) { return std::string(cp); }
 
-constexpr std::string_view kLockName = "SWAP.LCK", kJournal = "SWAP.TXT", kJournalNew = "SWAP.NEW";
+constexpr std::string_view kLockName = "SWAP.LCK", kJournal = "SWAP.TXT";
 constexpr std::string_view kScratchPrefix = "KXREST";
 // The previous generation set aside, parked in the scratch folder until the commit.
 constexpr std::string_view kParked = "ANTES";
@@ -99,19 +99,6 @@ Status complete(Os& os, const std::string& folder, const std::string& scratch) {
   if (Status st = os.sync_dir(folder); !st.ok()) return st;
   if (Status st = os.unlink(journal_path); !st.ok()) return st;
   return os.sync_dir(scratch);
-}
-
-// A folder with everything in it.
-Status remove_folder(Os& os, const std::string& dir) {
-  auto names = os.list(dir);
-  if (!names.ok()) return names.status().code() == StatusCode::NotFound ? Status() : names.status();
-  for (const std::string& name : *names) {
-    const std::string path = join_path(dir, name);
-    auto info = os.stat(path);
-    Status st = info.ok() && info->is_dir ? remove_folder(os, path) : os.unlink(path);
-    if (!st.ok() && st.code() != StatusCode::NotFound) return st;
-  }
-  return os.rmdir(dir);
 }
 
 // Every declaration table of the folder held alone, so a swap is completed
@@ -212,19 +199,14 @@ Status RestoreScratch::swap_in(const std::vector<int>& in, const std::vector<int
     if (Status st = os_.rename(*found, join_path(path_, kParked)); !st.ok()) return st;
     if (Status st = os_.sync_dir(folder_); !st.ok()) return st;
   }
-  const std::string fresh = join_path(path_, kJournalNew);
-  {
-    auto file = os_.open(fresh, OpenMode::Create);
-    if (!file.ok()) return file.status();
-    Status st = (*file)->truncate(0);
-    if (st.ok()) st = (*file)->write_at(0, encode(Journal{in, out}));
-    if (st.ok()) st = (*file)->sync(SyncKind::Data);
-    if (Status c = (*file)->close(); st.ok()) st = c;
-    if (!st.ok()) return st;
+  // The commit: the journal written whole beside its name, synced, renamed.
+  const std::string journal = join_path(path_, kJournal);
+  if (Status written = replace_file(os_, journal, encode(Journal{in, out})); !written.ok()) {
+    if (!file_exists(os_, journal)) return written;
+    committed_ = true;  // renamed into place, its folder not synced
+    return pending(written);
   }
-  if (Status st = os_.rename(fresh, join_path(path_, kJournal)); !st.ok()) return st;
   committed_ = true;
-  if (Status synced = os_.sync_dir(path_); !synced.ok()) return pending(synced);
   // The caller holds every table: a failed step is tried once more before
   // the swap is left to the next opening.
   Status st = complete(os_, folder_, path_);

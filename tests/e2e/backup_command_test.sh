@@ -4,11 +4,7 @@
 # an archive 7-Zip made restored, hostile and held cases refused, usage.
 set -u
 KORVEX=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-cd "$dir" || exit 1
-FAILED=0
-fail() { echo "FAIL: $*"; FAILED=1; }
+. "$(dirname "$0")/command_lib.sh"
 "$KORVEX" demo-folder demo >/dev/null || fail "demo-folder"
 export KVHOME="$dir/demo" TERMINAL=04
 
@@ -74,5 +70,4 @@ fi
 "$KORVEX" backup --to x --wait soon >/dev/null 2>&1
 [ $? -eq 2 ] || fail "--wait soon: exit status not 2"
 
-[ $FAILED -eq 0 ] && echo "PASS"
-exit $FAILED
+finish

@@ -4,11 +4,7 @@
 # the slips printed into a PDF and logged, usage errors.
 set -u
 KORVEX=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-cd "$dir" || exit 1
-FAILED=0
-fail() { echo "FAIL: $*"; FAILED=1; }
+. "$(dirname "$0")/command_lib.sh"
 "$KORVEX" demo-folder demo >/dev/null || fail "demo-folder"
 export KVHOME="$dir/demo" TERMINAL=03
 CARLA=22550916905  # three quotas of 8,347.98
@@ -50,5 +46,4 @@ fi
 [ $? -eq 1 ] || fail "an unknown CPF: exit status not 1"
 grep -q "not in the folder" err.txt || fail "an unknown CPF not named"
 
-[ $FAILED -eq 0 ] && echo "PASS"
-exit $FAILED
+finish

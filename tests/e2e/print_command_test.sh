@@ -5,11 +5,7 @@
 # is reported); a print file made a PDF; a folder's register; usage errors.
 set -u
 KORVEX=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-cd "$dir" || exit 1
-FAILED=0
-fail() { echo "FAIL: $*"; FAILED=1; }
+. "$(dirname "$0")/command_lib.sh"
 
 mkdir bin
 cat >bin/lp <<EOS
@@ -56,5 +52,4 @@ grep -q "Total de contribuintes" reg.prn || fail "register: no count"
 "$KORVEX" print test-page --to "$dir/no/such/folder/x" >/dev/null 2>&1
 [ $? -eq 1 ] || fail "an output that cannot be written: exit status not 1"
 
-[ $FAILED -eq 0 ] && echo "PASS"
-exit $FAILED
+finish

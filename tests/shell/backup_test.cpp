@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "platform/archive/zip.h"
@@ -186,25 +187,39 @@ TEST(Backup, ARestoreCutShortAtAnyChangeLeavesTheFolderAllOldOrAfterTheNextOpeni
   const std::uint64_t before = o.os.count(FaultOs::Op::Write);
   ASSERT_TRUE(restore_archive(o.s(), o.archive, o.data, kNoWait).ok());
   const std::uint64_t changes = o.os.count(FaultOs::Op::Write) - before;
-  int old_sets = 0, new_sets = 0;
-  for (std::uint64_t k = 0; k <= changes + 40; k += 1) {
+  // A restore run from the pristine folder with the fault armed, then the
+  // next opening of the folder (another program run), which finishes a swap.
+  // After a crash nothing reaches the disk, and a box shown then waits for
+  // nobody: the program is gone; a failure after the swap is such a notice.
+  struct Outcome {
+    Result<RestoreReport> result = RestoreReport{};
+    bool finished = false, whole = false, new_set = false;
+    std::string rows;
+  };
+  auto run_and_reopen = [&](const std::function<void()>& arm) {
+    Outcome out;
     reset();
-    o.os.crash_after(k, FaultOs::CrashCount::Mutations);
-    // After the crash nothing it does reaches the disk, and a box it shows
-    // waits for nobody: the program is gone.
+    arm();
     try {
-      (void)restore_archive(o.s(), o.archive, o.data, kNoWait);
+      out.result = restore_archive(o.s(), o.archive, o.data, kNoWait);
     } catch (const KeysExhausted&) {
     }
     o.os.clear();
-    // The next opening of the folder (another program run) finishes a swap.
-    ASSERT_TRUE(finish_interrupted_restores(posix_os(), o.data).ok()) << k;
+    out.finished = finish_interrupted_restores(posix_os(), o.data).ok();
     const std::uint32_t r2 = rows(o.table(2)), r3 = rows(o.table(3));
-    const bool old_set = r2 == 0 && r3 == 0, new_set = r2 == rows2 && r3 == rows3;
-    ASSERT_TRUE(old_set || new_set) << "k " << k << ": " << r2 << " " << r3;
-    EXPECT_TRUE(aside_matches(new_set)) << k;
+    out.new_set = r2 == rows2 && r3 == rows3;
+    out.whole = (r2 == 0 && r3 == 0) || out.new_set;
+    out.rows = std::to_string(r2) + " " + std::to_string(r3);
+    return out;
+  };
+  int old_sets = 0, new_sets = 0;
+  for (std::uint64_t k = 0; k <= changes + 40; k += 1) {
+    const Outcome out = run_and_reopen([&] { o.os.crash_after(k, FaultOs::CrashCount::Mutations); });
+    ASSERT_TRUE(out.finished) << k;
+    ASSERT_TRUE(out.whole) << "k " << k << ": " << out.rows;
+    EXPECT_TRUE(aside_matches(out.new_set)) << k;
     EXPECT_EQ(rows(o.table(9)), o.cpfs.size()) << k;
-    (old_set ? old_sets : new_sets)++;
+    (out.new_set ? new_sets : old_sets)++;
   }
   EXPECT_GT(old_sets, 0);
   EXPECT_GT(new_sets, 0);
@@ -217,22 +232,13 @@ TEST(Backup, ARestoreCutShortAtAnyChangeLeavesTheFolderAllOldOrAfterTheNextOpeni
     ASSERT_TRUE(restore_archive(o.s(), o.archive, o.data, kNoWait).ok());
     const std::uint64_t calls = o.os.count(op) - from;
     for (std::uint64_t k = 1; k <= calls; ++k) {
-      reset();
-      o.os.inject({op, k, EIO});
-      // A failure after the swap is a notice (a box that waits for a key).
-      Result<RestoreReport> r = RestoreReport{};
-      try {
-        r = restore_archive(o.s(), o.archive, o.data, kNoWait);
-      } catch (const KeysExhausted&) {
-      }
-      o.os.clear();
-      ASSERT_TRUE(finish_interrupted_restores(posix_os(), o.data).ok()) << k;
-      const std::uint32_t r2 = rows(o.table(2)), r3 = rows(o.table(3));
-      const bool old_set = r2 == 0 && r3 == 0, new_set = r2 == rows2 && r3 == rows3;
-      ASSERT_TRUE(old_set || new_set) << "call " << k << ": " << r2 << " " << r3;
-      EXPECT_TRUE(aside_matches(new_set)) << k;
-      if (!r.ok()) {
-        EXPECT_TRUE(old_set || r.status().message().find(S("próxima abertura"_cp)) != std::string::npos) << k;
+      const Outcome out = run_and_reopen([&] { o.os.inject({op, k, EIO}); });
+      ASSERT_TRUE(out.finished) << k;
+      ASSERT_TRUE(out.whole) << "call " << k << ": " << out.rows;
+      EXPECT_TRUE(aside_matches(out.new_set)) << k;
+      if (!out.result.ok()) {
+        EXPECT_TRUE(!out.new_set || out.result.status().message().find(S("próxima abertura"_cp)) != std::string::npos)
+            << k;
       }
       EXPECT_FALSE(has_scratch(o.data)) << k;
     }
@@ -451,7 +457,6 @@ struct Menu : Office {
 
 TEST(BackupItems, OneFolderCompressedThenRestoredWithTheirChecks) {
   Menu m;
-  const Date ultback = m.vars().d("ULTBACK");
   // Item 75: the destination equal to the source is refused and asked again.
   m.keys().keys({key::CtrlY}).text(m.data).key(key::Enter);
   m.keys().keys({key::CtrlY}).text(m.data).key(key::Enter);
@@ -472,7 +477,6 @@ TEST(BackupItems, OneFolderCompressedThenRestoredWithTheirChecks) {
   EXPECT_EQ(m.vars().d("ULTBACK"), m.clock.today());
   EXPECT_EQ(m.stored_ultback(), m.clock.today());
   EXPECT_EQ(rtrim(m.vars().c("ROTABACK")), cp850::upper(dest));  // as typed, in capitals
-  (void)ultback;
 
   // Item 76 brings it back.
   zap(m.table(2));

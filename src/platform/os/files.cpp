@@ -198,6 +198,26 @@ Status delete_file(Os& os, std::string_view path) {
   return os.unlink(*found);
 }
 
+Status remove_folder(Os& os, const std::string& dir) {
+  auto names = os.list(dir);
+  if (!names.ok()) return names.status().code() == StatusCode::NotFound ? Status() : names.status();
+  for (const std::string& name : *names) {
+    const std::string path = join_path(dir, name);
+    auto info = os.stat(path);
+    Status st = info.ok() && info->is_dir ? remove_folder(os, path) : os.unlink(path);
+    if (!st.ok() && st.code() != StatusCode::NotFound) return st;
+  }
+  return os.rmdir(dir);
+}
+
+Status sync_file(Os& os, const std::string& path, SyncKind kind) {
+  auto f = os.open(path, OpenMode::Read);
+  if (!f.ok()) return f.status();
+  Status st = (*f)->sync(kind);
+  if (Status c = (*f)->close(); st.ok()) st = c;
+  return st;
+}
+
 Status rename_file(Os& os, std::string_view from, std::string_view to) {
   auto source = find_path(os, from);
   if (!source.ok()) return source.status();

@@ -58,6 +58,11 @@ Status copy_file(Os& os, std::string_view from, std::string_view to);
 
 // Removes a file; NotFound when there is none.
 Status delete_file(Os& os, std::string_view path);
+// Removes a folder with everything in it; Ok when it is not there.
+Status remove_folder(Os& os, const std::string& dir);
+// Puts an existing file on the device (its contents, or with SyncKind::All
+// its metadata too).
+Status sync_file(Os& os, const std::string& path, SyncKind kind = SyncKind::Data);
 // Renames a file or folder; as in DOS, Exists when `to` is already there.
 Status rename_file(Os& os, std::string_view from, std::string_view to);
 
