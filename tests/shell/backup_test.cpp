@@ -335,6 +335,8 @@ TEST(Backup, HostileArchivesAreRefusedWholeAndChangeNothing) {
 
 TEST(Backup, EachArchiveHoldsWholeSavesWhileAnotherTerminalSavesOverAndOver) {
   Office o;
+  // Counted before the other terminal starts: this reading holds no table 1.
+  const std::uint32_t base2 = rows(o.table(2)), base3 = rows(o.table(3));
   // The other terminal: a "save" appends one row to tables 2 and 3 under
   // its hold of table 1, over and over, until told to stop.
   const std::string stop = o.dir.file("STOP");
@@ -356,7 +358,6 @@ TEST(Backup, EachArchiveHoldsWholeSavesWhileAnotherTerminalSavesOverAndOver) {
     }
     return 0;
   });
-  const std::uint32_t base2 = rows(o.table(2)), base3 = rows(o.table(3));
   const HeldFn wait = [](const std::string&) { return true; };
   std::set<std::uint32_t> seen;
   for (int i = 0; i < 6; ++i) {
