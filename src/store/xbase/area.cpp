@@ -226,6 +226,15 @@ Status Area::load(std::uint32_t recno) {
   return {};
 }
 
+Status Area::stand(std::uint32_t recno) {
+  if (!table_->peek(recno)) return load(recno);
+  pos_known_ = false;
+  lazy_ = true;
+  recno_ = recno;
+  eof_ = false;
+  return {};
+}
+
 void Area::phantom() {
   pos_known_ = false;
   lazy_ = false;
@@ -252,7 +261,7 @@ Status Area::reread() {
 Status Area::natural_forward(std::uint32_t from) {
   if (Status s = table_->refresh(); !s.ok()) return s;
   for (std::uint32_t r = from; r <= table_->count(); ++r) {
-    if (Status s = load(r); !s.ok()) return s;
+    if (Status s = stand(r); !s.ok()) return s;
     if (visible()) return {};
   }
   phantom();
@@ -262,7 +271,7 @@ Status Area::natural_forward(std::uint32_t from) {
 // A visible record at `from` or before it; eof_ stays true when none.
 Status Area::natural_backward(std::uint32_t from) {
   for (std::uint32_t r = from; r >= 1; --r) {
-    if (Status s = load(r); !s.ok()) return s;
+    if (Status s = stand(r); !s.ok()) return s;
     if (visible()) return {};
   }
   phantom();
@@ -275,7 +284,7 @@ Status Area::settle(std::optional<std::string> e, bool forward) {
     const std::uint32_t r = entry_recno(*e);
     if (r > table_->count()) (void)table_->refresh();
     if (r >= 1 && r <= table_->count()) {
-      if (Status s = load(r); !s.ok()) return s;
+      if (Status s = stand(r); !s.ok()) return s;
       if (visible()) {
         pos_entry_ = std::move(*e);
         pos_known_ = true;

@@ -105,6 +105,8 @@ class Area {
     return rec_;
   }
   bool deleted() const {
+    if (lazy_)
+      if (const char* kept = table_->peek(recno_)) return kept[0] == dbf::kDeleted;
     (void)materialise();
     return !rec_.empty() && rec_[0] == dbf::kDeleted;
   }
@@ -146,6 +148,9 @@ class Area {
   // when it was opened shared: Busy when another terminal has it open).
   Status with_table_alone(const char* op, const std::function<Status()>& body);
   Status load(std::uint32_t recno);
+  // Stands on `recno` for a scan: a table held alone is only looked at (its
+  // bytes are copied when a field is asked for); otherwise load().
+  Status stand(std::uint32_t recno);
   void phantom();
   bool visible();
   Status write_current(const std::string& next);

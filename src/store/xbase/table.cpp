@@ -115,6 +115,7 @@ Status Table::load_header() {
   auto h = dbf::decode_header(all, path());
   if (!h.ok()) return h.status();
   header_ = std::move(h).value();
+  cache_.configure(header_.record_size, header_.header_size);
   auto size = file_->size();
   if (!size.ok()) return size.status();
   if (*size < header_.header_size)
@@ -160,39 +161,6 @@ Status Table::refresh() {
       *size < header_.header_size ? 0 : (*size - header_.header_size) / header_.record_size;
   if (n > count_) count_ = static_cast<std::uint32_t>(n);
   return {};
-}
-
-std::uint32_t Table::group_records() const {
-  return static_cast<std::uint32_t>(std::max<std::size_t>(1, kGroupBytes / header_.record_size));
-}
-
-const char* Table::cached(std::uint32_t recno) {
-  if (!exclusive()) return nullptr;
-  const std::uint32_t per = group_records(), g = (recno - 1) / per;
-  auto it = groups_.find(g);
-  if (it == groups_.end()) {
-    if (cached_bytes_ > kCacheLimit) drop_cache();
-    const std::uint32_t first = g * per + 1, n = std::min(per, count_ - first + 1);
-    std::string recs(std::size_t{n} * header_.record_size, '\0');
-    auto got = file_->read_at(offset_of(first), recs.data(), recs.size());
-    if (!got.ok() || *got != recs.size()) return nullptr;
-    cached_bytes_ += recs.size();
-    it = groups_.emplace(g, std::move(recs)).first;
-  }
-  const std::size_t at = std::size_t{(recno - 1) % per} * header_.record_size;
-  if (at + header_.record_size > it->second.size()) return nullptr;  // past the group as read
-  return it->second.data() + at;
-}
-
-void Table::cache_write(std::uint32_t recno, std::string_view record) {
-  if (groups_.empty()) return;
-  const std::uint32_t per = group_records(), g = (recno - 1) / per;
-  auto it = groups_.find(g);
-  if (it == groups_.end()) return;
-  const std::size_t at = std::size_t{(recno - 1) % per} * header_.record_size;
-  if (at + record.size() <= it->second.size()) it->second.replace(at, record.size(), record);
-  else if (at == it->second.size()) it->second.append(record);  // the next record of the last group
-  else groups_.erase(it);
 }
 
 Result<std::string> Table::read(std::uint32_t recno) {
@@ -242,7 +210,7 @@ Status Table::write(std::uint32_t recno, std::string_view record) {
     return Status(StatusCode::Invalid, "write record " + std::to_string(recno), path(), 0,
                   "write without the record or table lock");
   Status s = file_->write_at(offset_of(recno), record);
-  if (s.ok()) cache_write(recno, record);
+  if (s.ok()) cache_.written(recno, record);
   else drop_cache();  // the file may hold part of it
   return s;
 }
@@ -275,7 +243,7 @@ Result<std::uint32_t> Table::append(std::string_view record, bool count_known, b
     drop_cache();
     return done(s);
   }
-  cache_write(n, record);
+  cache_.written(n, record);
   count_ = n;
   header_dirty_ = true;
   if (!exclusive())
@@ -398,7 +366,7 @@ Status Table::close() {
   }
   Status c = file_->close();
   if (s.ok()) s = c;
-  drop_cache();
+  cache_.release();
   return s;
 }
 

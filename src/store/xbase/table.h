@@ -13,13 +13,13 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <string_view>
 #include <vector>
 
 #include "platform/os/os.h"
 #include "store/xbase/dbf_format.h"
 #include "store/xbase/memo.h"
+#include "store/xbase/record_cache.h"
 
 namespace kx {
 
@@ -62,6 +62,10 @@ class Table {
   Result<std::string> read(std::uint32_t recno);
   // The same into a buffer the caller keeps (no allocation per record).
   Status read_into(std::uint32_t recno, std::string& rec);
+  // Held alone: the kept bytes of record `recno` (read first when missing),
+  // valid until the next read or write; null when shared or unreadable
+  // (read() then says why).  Lets a scan look at a flag without a copy.
+  const char* peek(std::uint32_t recno) { return recno >= 1 && recno <= count_ ? cached(recno) : nullptr; }
   // Records first..first+n-1 in one read (scans, rebuilds, pack).
   Result<std::string> read_many(std::uint32_t first, std::uint32_t n);
   // Writes a whole record (record_size bytes).  Shared mode: the record or
@@ -149,22 +153,14 @@ class Table {
   bool table_locked_ = false;
   bool append_locked_ = false;
 
-  // Held alone, nobody else changes the file: records are read a group at
-  // a time (about 4 KiB, a page) and kept, and writes go through to the file and
-  // into the kept group.  Shared tables keep nothing (others write).
-  static constexpr std::size_t kGroupBytes = 4 * 1024;
-  static constexpr std::size_t kCacheLimit = 256u * 1024 * 1024;
-  std::uint32_t group_records() const;
-  // The kept copy of record `recno`, reading its group first; null when the
-  // table is shared (or the group cannot be read: the caller reads itself).
-  const char* cached(std::uint32_t recno);
-  void cache_write(std::uint32_t recno, std::string_view record);
-  void drop_cache() {
-    groups_.clear();
-    cached_bytes_ = 0;
-  }
-  std::unordered_map<std::uint32_t, std::string> groups_;
-  std::size_t cached_bytes_ = 0;
+  // Held alone, nobody else changes the file: records read are kept
+  // (record_cache.h) and writes go through to the file and into the kept
+  // copy.  Shared tables keep nothing (others write).
+  // The kept copy of record `recno`, read first when missing; null when the
+  // table is shared (or the read failed: the caller reads itself).
+  const char* cached(std::uint32_t recno) { return exclusive() ? cache_.get(*file_, recno, count_) : nullptr; }
+  void drop_cache() { cache_.clear(); }
+  RecordCache cache_;
 };
 
 // The memo file name of a table ("X.DBF" -> "X.DBT").
