@@ -362,9 +362,13 @@ Status Area::go_to(std::uint32_t recno) {
 
 Status Area::skip(long n) {
   if (n == 0) return reread();
-  // The position is the current record's key: a record named by GO n and
-  // not read yet is read first (and a failure said, not skipped from blank).
-  if (Status s = materialise(); !s.ok()) return s;
+  // A record named by GO n and not read yet is read first (in an order its
+  // key is the position), and a failure said, not skipped from blank.  A
+  // scan knows its entry, and a record of a table held alone that is kept
+  // can be read: neither needs the bytes copied.
+  const bool placed = active_ != 0 ? pos_known_ : !lazy_ || table_->peek(recno_) != nullptr;
+  if (!placed)
+    if (Status s = materialise(); !s.ok()) return s;
   bof_ = false;
   ReadScope rs(active_order());
   if (!rs.status.ok()) return rs.status;

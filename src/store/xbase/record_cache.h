@@ -56,7 +56,7 @@ class RecordCache {
   }
   std::uint32_t take_slot(std::uint32_t group);
 
-  static constexpr std::uint32_t kSlotsPerChunk = 16;
+  static constexpr std::uint32_t kSlotsPerChunk = 4;  // 128 KiB of 813-byte records
   std::size_t record_size_ = 0;
   std::uint64_t header_size_ = 0;
   std::uint32_t group_records_ = 1;
