@@ -65,8 +65,11 @@ Status IndexFile::read_header(bool state_only) {
   auto n = file_->read_at(0, h, sizeof h);
   if (!n.ok()) return n.status();
   if (*n != sizeof h) return corrupt(path(), "index file cut short");
-  if (std::memcmp(h, kMagic, sizeof kMagic) != 0) return corrupt(path(), "not an index file of ours (foreign)");
-  if (get32(h + H_SUM) != checksum(h, sizeof h, H_SUM)) return corrupt(path(), "index header damaged");
+  if (sound_header_.size() != sizeof h || std::memcmp(h, sound_header_.data(), sizeof h) != 0) {
+    if (std::memcmp(h, kMagic, sizeof kMagic) != 0) return corrupt(path(), "not an index file of ours (foreign)");
+    if (get32(h + H_SUM) != checksum(h, sizeof h, H_SUM)) return corrupt(path(), "index header damaged");
+  }
+  sound_header_.clear();
   const std::uint64_t counter = get64(h + H_COUNTER);
   if (!state_only) {
     if (get16(h + H_FORMAT) != kFormat || get16(h + H_PAGE) != kPage)
@@ -95,6 +98,7 @@ Status IndexFile::read_header(bool state_only) {
   known_ = true;
   if (root_ == 0 || root_ >= pages_ || first_leaf_ == 0 || first_leaf_ >= pages_)
     return corrupt(path(), "index header damaged");
+  sound_header_.assign(h, sizeof h);
   return {};
 }
 
@@ -118,7 +122,10 @@ Status IndexFile::write_header() {
   put32(h.data() + H_FIRST, first_leaf_);
   std::memcpy(h.data() + H_EXPR, text.data(), std::min(text.size(), kHeaderBytes - H_EXPR));
   put32(h.data() + H_SUM, checksum(h.data(), kHeaderBytes, H_SUM));
-  return file_->write_at(0, std::string_view(h).substr(0, kHeaderBytes));
+  sound_header_.clear();
+  if (Status s = file_->write_at(0, std::string_view(h).substr(0, kHeaderBytes)); !s.ok()) return s;
+  sound_header_ = h.substr(0, kHeaderBytes);
+  return {};
 }
 
 // ---- Pages ----------------------------------------------------------------
@@ -165,9 +172,11 @@ Status IndexFile::write_dirty() {
 bool IndexFile::unchanged_on_disk() {
   char h[kHeaderBytes];
   auto n = file_->read_at(0, h, sizeof h);
-  return n.ok() && *n == sizeof h && std::memcmp(h, kMagic, sizeof kMagic) == 0 &&
-         get32(h + H_SUM) == checksum(h, sizeof h, H_SUM) && static_cast<unsigned char>(h[H_STATE]) == kClean &&
-         get64(h + H_COUNTER) == counter_;
+  if (!n.ok() || *n != sizeof h || static_cast<unsigned char>(h[H_STATE]) != kClean ||
+      get64(h + H_COUNTER) != counter_)
+    return false;
+  if (sound_header_.size() == sizeof h && std::memcmp(h, sound_header_.data(), sizeof h) == 0) return true;
+  return std::memcmp(h, kMagic, sizeof kMagic) == 0 && get32(h + H_SUM) == checksum(h, sizeof h, H_SUM);
 }
 
 Status IndexFile::lock_for_read() {

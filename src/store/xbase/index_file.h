@@ -115,6 +115,9 @@ class IndexFile final : public Order {
   std::uint32_t root_ = 0, pages_ = 0, entries_ = 0, records_ = 0, generation_ = 0, first_leaf_ = 0;
   std::uint16_t record_size_ = 0;
   std::uint64_t counter_ = 0;
+  // The header bytes last read and found sound (or written): the change
+  // check finds the same bytes again without working out the checksum.
+  std::string sound_header_;
   bool changing_ = false;  // the header on disk says "changing"
   bool known_ = false;     // the header was read since the last lock
   bool broken_ = false;    // a change found the index inconsistent: it stays changing
