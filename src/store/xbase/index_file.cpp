@@ -67,7 +67,9 @@ Status IndexFile::read_header(bool state_only) {
   if (*n != sizeof h) return corrupt(path(), "index file cut short");
   if (sound_header_.size() != sizeof h || std::memcmp(h, sound_header_.data(), sizeof h) != 0) {
     if (std::memcmp(h, kMagic, sizeof kMagic) != 0) return corrupt(path(), "not an index file of ours (foreign)");
-    if (get32(h + H_SUM) != checksum(h, sizeof h, H_SUM)) return corrupt(path(), "index header damaged");
+    if (get32(h + H_SUM) != checksum(h, sizeof h, H_SUM))
+      return corrupt(path(), get16(h + H_FORMAT) != kFormat ? "index of another format version (foreign)"
+                                                             : "index header damaged");
   }
   sound_header_.clear();
   const std::uint64_t counter = get64(h + H_COUNTER);
