@@ -105,28 +105,29 @@ Status IndexFile::read_header(bool state_only) {
 }
 
 Status IndexFile::write_header() {
-  std::string h(kPage, '\0');
-  std::memcpy(h.data(), kMagic, sizeof kMagic);
-  put16(h.data() + H_FORMAT, kFormat);
-  put16(h.data() + H_PAGE, static_cast<std::uint16_t>(kPage));
-  put16(h.data() + H_KEYLEN, static_cast<std::uint16_t>(key_.length()));
+  // Only the checksummed part is written: the rest of page 0 stays zero.
+  char h[kHeaderBytes] = {};
+  std::memcpy(h, kMagic, sizeof kMagic);
+  put16(h + H_FORMAT, kFormat);
+  put16(h + H_PAGE, static_cast<std::uint16_t>(kPage));
+  put16(h + H_KEYLEN, static_cast<std::uint16_t>(key_.length()));
   h[H_KEYTYPE] = key_.type();
   h[H_STATE] = static_cast<char>(changing_ ? kChanging : kClean);
-  put64(h.data() + H_COUNTER, counter_);
-  put32(h.data() + H_ROOT, root_);
-  put32(h.data() + H_PAGES, pages_);
-  put32(h.data() + H_RECORDS, records_);
-  put32(h.data() + H_ENTRIES, entries_);
-  put32(h.data() + H_GENERATION, generation_);
-  put16(h.data() + H_RECSIZE, record_size_);
-  const std::string text = key_.expr().text();
-  put16(h.data() + H_EXPRLEN, static_cast<std::uint16_t>(text.size()));
-  put32(h.data() + H_FIRST, first_leaf_);
-  std::memcpy(h.data() + H_EXPR, text.data(), std::min(text.size(), kHeaderBytes - H_EXPR));
-  put32(h.data() + H_SUM, checksum(h.data(), kHeaderBytes, H_SUM));
+  put64(h + H_COUNTER, counter_);
+  put32(h + H_ROOT, root_);
+  put32(h + H_PAGES, pages_);
+  put32(h + H_RECORDS, records_);
+  put32(h + H_ENTRIES, entries_);
+  put32(h + H_GENERATION, generation_);
+  put16(h + H_RECSIZE, record_size_);
+  const std::string& text = key_.expr().text();
+  put16(h + H_EXPRLEN, static_cast<std::uint16_t>(text.size()));
+  put32(h + H_FIRST, first_leaf_);
+  std::memcpy(h + H_EXPR, text.data(), std::min(text.size(), kHeaderBytes - H_EXPR));
+  put32(h + H_SUM, checksum(h, kHeaderBytes, H_SUM));
   sound_header_.clear();
-  if (Status s = file_->write_at(0, std::string_view(h).substr(0, kHeaderBytes)); !s.ok()) return s;
-  sound_header_ = h.substr(0, kHeaderBytes);
+  if (Status s = file_->write_at(0, std::string_view(h, kHeaderBytes)); !s.ok()) return s;
+  sound_header_.assign(h, kHeaderBytes);
   return {};
 }
 
