@@ -2,6 +2,7 @@
 // shared by the parts of IndexFile.  Internal to src/store.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -53,6 +54,7 @@ inline std::uint64_t checksum_mix(std::uint64_t h) {
   return h ^ (h >> 29);
 }
 inline std::uint32_t checksum(const char* p, std::size_t n, std::size_t skip) {
+  assert(n % 64 == 0);
   std::uint64_t lane[8];
   for (std::uint64_t k = 0; k < 8; ++k) lane[k] = 0x9E3779B97F4A7C15ull ^ (n + k);
   const std::size_t skip_word = skip / 8;

@@ -73,13 +73,15 @@ const char* RecordCache::get(File& f, std::uint32_t recno, std::uint32_t count) 
     slots_[slot].referenced = true;
     if (kept(slot, in)) return data(slot) + std::size_t{in} * record_size_;
   }
-  // A scan going forward (the record before is kept) reads its whole group
-  // at once (the records before it too: a scan over several parts of the
-  // table in turn may come back for them); any other miss reads the one
-  // record.
-  const bool forward = recno > 1 && (in > 0 ? slot != kNone && kept(slot, in - 1) : kept_record(recno - 1));
-  const std::uint32_t from = forward ? 0 : in;
-  const std::uint32_t n = forward ? std::min<std::uint32_t>(group_records_, count - g * group_records_) : 1;
+  // A scan (the record before or after this one is kept: going forward or
+  // back, even over several parts of the table in turn) reads its whole group
+  // at once, the records before it too (such a scan may come back for them);
+  // any other miss reads the one record.
+  const bool scan = (recno > 1 && (in > 0 ? slot != kNone && kept(slot, in - 1) : kept_record(recno - 1))) ||
+                       (recno < count && (in + 1 < group_records_ ? slot != kNone && kept(slot, in + 1)
+                                                                  : kept_record(recno + 1)));
+  const std::uint32_t from = scan ? 0 : in;
+  const std::uint32_t n = scan ? std::min<std::uint32_t>(group_records_, count - g * group_records_) : 1;
   if (slot == kNone) slot = take_slot(g);
   char* at = data(slot) + std::size_t{from} * record_size_;
   ++reads_;

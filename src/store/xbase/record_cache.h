@@ -2,10 +2,11 @@
 //
 // Records are kept in groups of about 32 KiB in a pool of fixed size,
 // reused with a clock once full, so a long scan costs no fresh memory.  A
-// miss reads the one record, or, when the record before it is kept (a scan
-// going forward, even one taking several parts of the table in turn, as an
-// index order does on a table appended CPF by CPF), its whole group at once.  Writes go to the file first (write-through) and then into the kept
-// copy.
+// miss reads the one record, or its whole group at once when the record
+// before or after it is kept (a scan going forward or back, even one taking
+// several parts of the table in turn, as an index order does on a table
+// appended CPF by CPF).  Writes go to the file first (write-through) and
+// then into the kept copy.
 #pragma once
 
 #include <cstdint>

@@ -387,7 +387,7 @@ Status Table::back_to_shared() {
   if (Status s = flush(); !s.ok()) return s;
   if (Status s = file_->lock(locks::kOpen, locks::kOpenLength, LockKind::Shared, LockWait::Try); !s.ok()) return s;
   share_ = Share::Shared;
-  drop_cache();
+  cache_.release();  // shared tables keep nothing
   return {};
 }
 

@@ -63,7 +63,7 @@ class Table {
   // The same into a buffer the caller keeps (no allocation per record).
   Status read_into(std::uint32_t recno, std::string& rec);
   // Held alone: the kept bytes of record `recno` (read first when missing),
-  // valid until the next read or write; null when shared or unreadable
+  // valid until the next call on this table; null when shared or unreadable
   // (read() then says why).  Lets a scan look at a flag without a copy.
   const char* peek(std::uint32_t recno) { return recno >= 1 && recno <= count_ ? cached(recno) : nullptr; }
   // Records first..first+n-1 in one read (scans, rebuilds, pack).

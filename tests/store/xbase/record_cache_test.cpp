@@ -89,8 +89,9 @@ TEST(RecordCache, ScansReadAGroupAtATimeAndRandomReadsOneRecord) {
     std::vector<std::uint32_t> order;
     std::uint64_t reads;
   };
-  std::vector<std::uint32_t> forward, stride, again;
+  std::vector<std::uint32_t> forward, backward, stride, again;
   for (std::uint32_t r = 1; r <= n; ++r) forward.push_back(r);
+  backward.assign(forward.rbegin(), forward.rend());
   // Index order of a table appended key by key: 100 keys of 40 rows each,
   // a key's rows 100 records apart.
   for (std::uint32_t k = 1; k <= 100; ++k)
@@ -100,6 +101,7 @@ TEST(RecordCache, ScansReadAGroupAtATimeAndRandomReadsOneRecord) {
   const std::vector<Case> cases = {
       // the first record alone, then each group at once
       {"forward", forward, 1 + n / per},
+      {"backward", backward, 1 + n / per},
       // the first key's 40 rows alone, then each group once
       {"index order", stride, 40 + n / per},
       {"random, each again", again, 3},

@@ -164,3 +164,56 @@ TEST(Table, LeftoverScratchFilesGoAtTheNextOpening) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// A table held alone keeps the records it read: what it gives back follows
+// a write that failed half way, another terminal's write while the table was
+// shared for a moment, and an append.
+TEST(Table, TheRecordsKeptByATableHeldAloneFollowEveryChange) {
+  testing::TempDir dir;
+  const std::string path = dir.file("T.DBF");
+  FaultOs fo(posix_os());
+  auto t = Table::create(fo, path, {{"CPF", 'C', 11, 0}, {"VALOR", 'N', 12, 2}}, Share::Exclusive);
+  ASSERT_TRUE(t.ok()) << t.status();
+  Table& a = **t;
+  auto make = [&](int i, const char* valor) {
+    std::string r = dbf::blank_record(a.header());
+    EXPECT_TRUE(a.put(r, 0, Value(std::to_string(10000000000LL + i))).ok());
+    EXPECT_TRUE(a.put(r, 1, Value(*Decimal::parse(valor))).ok());
+    return r;
+  };
+  for (int i = 1; i <= 100; ++i) ASSERT_TRUE(a.append(make(i, "1")).ok());
+  auto on_disk = [&](std::uint32_t recno) {
+    const std::string all = dir.get("T.DBF");
+    return all.substr(a.header().header_size + (recno - 1) * a.header().record_size, a.header().record_size);
+  };
+  for (std::uint32_t r = 1; r <= 100; ++r) ASSERT_EQ(*a.read(r), on_disk(r)) << r;
+
+  // Half of a record reached the file, then the failure.
+  fo.inject({FaultOs::Op::Write, 1, EIO, false, /*short_write=*/true});
+  EXPECT_FALSE(a.write(50, make(77, "999")).ok());
+  EXPECT_EQ(*a.read(50), on_disk(50));
+  EXPECT_NE(*a.read(50), make(50, "1"));
+
+  // Shared for a moment: another terminal changes record 60.
+  ASSERT_TRUE(a.back_to_shared().ok());
+  {
+    auto other = Table::open(posix_os(), path, Share::Shared);
+    ASSERT_TRUE(other.ok()) << other.status();
+    ASSERT_TRUE((*other)->lock_record(60).ok());
+    ASSERT_TRUE((*other)->write(60, make(60, "60")).ok());
+  }
+  ASSERT_TRUE(a.try_exclusive().ok());
+  EXPECT_EQ(*a.read(60), make(60, "60"));
+
+  // An append, read back at once and after its neighbours.
+  auto n = a.append(make(101, "101"));
+  ASSERT_TRUE(n.ok());
+  for (std::uint32_t r = 95; r <= 101; ++r) EXPECT_EQ(*a.read(r), on_disk(r)) << r;
+  EXPECT_EQ(*a.read(101), make(101, "101"));
+}
+
+}  // namespace
+}  // namespace kx
