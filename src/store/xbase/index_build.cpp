@@ -116,8 +116,12 @@ Result<std::string> IndexFile::expression_of(Os& os, const std::string& path) {
   char h[kHeaderBytes];
   auto n = (*f)->read_at(0, h, sizeof h);
   if (!n.ok()) return n.status();
-  if (*n != sizeof h || std::memcmp(h, kMagic, sizeof kMagic) != 0 || get32(h + H_SUM) != checksum(h, sizeof h, H_SUM))
+  if (*n != sizeof h || std::memcmp(h, kMagic, sizeof kMagic) != 0)
     return corrupt(path, "not an index file of ours, or its header is damaged");
+  if (get32(h + H_SUM) != checksum(h, sizeof h, H_SUM))
+    return corrupt(path, get16(h + H_FORMAT) != kFormat
+                             ? "index of another format version (foreign: the next opening builds it again)"
+                             : "index header damaged");
   const std::size_t len = get16(h + H_EXPRLEN);
   if (len > kHeaderBytes - H_EXPR) return corrupt(path, "index header damaged");
   return std::string(h + H_EXPR, len);

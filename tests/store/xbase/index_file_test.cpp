@@ -165,9 +165,16 @@ TEST(IndexFile, ForeignStaleAndDamagedIndexesAreRefused) {
     const char* what;
     std::function<void(Fixture&)> spoil;
     StatusCode code;
+    const char* says = "";
   } cases[] = {
       {"missing", [](Fixture& fx) { std::remove(cp850::to_utf8(fx.ipath).c_str()); }, StatusCode::NotFound},
       {"foreign bytes", [](Fixture& fx) { fx.dir.put("T.CDX", std::string(8192, 'x')); }, StatusCode::Corruption},
+      {"an older format", [](Fixture& fx) {
+         std::string b = fx.dir.get("T.CDX");
+         b[8] = 1;  // format 1, whose checksum was worked out otherwise
+         b[9] = 0;
+         fx.dir.put("T.CDX", b);
+       }, StatusCode::Corruption, "another format version (foreign"},
       {"cut short", [](Fixture& fx) { fx.dir.put("T.CDX", fx.dir.get("T.CDX").substr(0, 5000)); }, StatusCode::Corruption},
       {"another key", [](Fixture& fx) {
          auto other = BoundKey::bind(KeyExpr::field("N"), fx.table->header());
@@ -199,6 +206,7 @@ TEST(IndexFile, ForeignStaleAndDamagedIndexesAreRefused) {
     auto ix = IndexFile::open(posix_os(), fx.ipath, *fx.key, *fx.table);
     ASSERT_FALSE(ix.ok()) << c.what;
     EXPECT_EQ(ix.status().code(), c.code) << c.what << ": " << ix.status();
+    EXPECT_NE(ix.status().message().find(c.says), std::string::npos) << c.what << ": " << ix.status();
     EXPECT_EQ(ix.status().path(), fx.ipath) << c.what;
   }
 }
