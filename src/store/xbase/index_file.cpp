@@ -60,12 +60,16 @@ std::size_t IndexFile::leaf_upper(const std::string& p, std::string_view t) cons
 
 // ---- Header ---------------------------------------------------------------
 
+bool IndexFile::seen_sound(const char* h) const {
+  return sound_header_.size() == kHeaderBytes && std::memcmp(h, sound_header_.data(), kHeaderBytes) == 0;
+}
+
 Status IndexFile::read_header(bool state_only) {
   char h[kHeaderBytes];
   auto n = file_->read_at(0, h, sizeof h);
   if (!n.ok()) return n.status();
   if (*n != sizeof h) return corrupt(path(), "index file cut short");
-  if (sound_header_.size() != sizeof h || std::memcmp(h, sound_header_.data(), sizeof h) != 0) {
+  if (!seen_sound(h)) {
     if (std::memcmp(h, kMagic, sizeof kMagic) != 0) return corrupt(path(), "not an index file of ours (foreign)");
     if (get32(h + H_SUM) != checksum(h, sizeof h, H_SUM))
       return corrupt(path(), get16(h + H_FORMAT) != kFormat ? "index of another format version (foreign)"
@@ -178,7 +182,7 @@ bool IndexFile::unchanged_on_disk() {
   if (!n.ok() || *n != sizeof h || static_cast<unsigned char>(h[H_STATE]) != kClean ||
       get64(h + H_COUNTER) != counter_)
     return false;
-  if (sound_header_.size() == sizeof h && std::memcmp(h, sound_header_.data(), sizeof h) == 0) return true;
+  if (seen_sound(h)) return true;
   return std::memcmp(h, kMagic, sizeof kMagic) == 0 && get32(h + H_SUM) == checksum(h, sizeof h, H_SUM);
 }
 

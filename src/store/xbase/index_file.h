@@ -118,6 +118,8 @@ class IndexFile final : public Order {
   // The header bytes last read and found sound (or written): the change
   // check finds the same bytes again without working out the checksum.
   std::string sound_header_;
+  // Whether the header bytes `h` (the checksummed part) are those.
+  bool seen_sound(const char* h) const;
   bool changing_ = false;  // the header on disk says "changing"
   bool known_ = false;     // the header was read since the last lock
   bool broken_ = false;    // a change found the index inconsistent: it stays changing

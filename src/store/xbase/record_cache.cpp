@@ -32,32 +32,29 @@ void RecordCache::release() {
 }
 
 std::uint32_t RecordCache::take_slot(std::uint32_t group) {
+  std::uint32_t slot;
   if (slots_.size() < max_slots_) {
-    const auto slot = static_cast<std::uint32_t>(slots_.size());
+    slot = static_cast<std::uint32_t>(slots_.size());
     if (slot / kSlotsPerChunk >= chunks_.size())
       chunks_.push_back(std::make_unique_for_overwrite<char[]>(kSlotsPerChunk * group_bytes_));
-    slots_.push_back({group, true});
+    slots_.emplace_back();
     bits_.resize(bits_.size() + words_, 0);
-    if (group >= where_.size()) where_.resize(std::size_t{group} + 1, kNone);
-    where_[group] = slot;
-    return slot;
-  }
-  // The clock: a slot used since the hand last passed is spared once.
-  for (;;) {
-    Slot& s = slots_[hand_];
-    const std::uint32_t slot = hand_;
-    hand_ = (hand_ + 1) % static_cast<std::uint32_t>(slots_.size());
-    if (s.referenced) {
+  } else {
+    // The clock: a slot used since the hand last passed is spared once.
+    for (;; hand_ = (hand_ + 1) % static_cast<std::uint32_t>(slots_.size())) {
+      Slot& s = slots_[hand_];
+      if (!s.referenced) break;
       s.referenced = false;
-      continue;
     }
-    where_[s.group] = kNone;
-    s = {group, true};
-    std::fill_n(bits_.begin() + static_cast<std::ptrdiff_t>(std::size_t{slot} * words_), words_, 0);
-    if (group >= where_.size()) where_.resize(std::size_t{group} + 1, kNone);
-    where_[group] = slot;
-    return slot;
+    slot = hand_;
+    hand_ = (hand_ + 1) % static_cast<std::uint32_t>(slots_.size());
+    where_[slots_[slot].group] = kNone;
+    forget(slot, 0, group_records_);
   }
+  slots_[slot] = {group, true};
+  if (group >= where_.size()) where_.resize(std::size_t{group} + 1, kNone);
+  where_[group] = slot;
+  return slot;
 }
 
 bool RecordCache::kept_record(std::uint32_t recno) const {
@@ -77,9 +74,7 @@ const char* RecordCache::get(File& f, std::uint32_t recno, std::uint32_t count) 
   // back, even over several parts of the table in turn) reads its whole group
   // at once, the records before it too (such a scan may come back for them);
   // any other miss reads the one record.
-  const bool scan = (recno > 1 && (in > 0 ? slot != kNone && kept(slot, in - 1) : kept_record(recno - 1))) ||
-                       (recno < count && (in + 1 < group_records_ ? slot != kNone && kept(slot, in + 1)
-                                                                  : kept_record(recno + 1)));
+  const bool scan = (recno > 1 && kept_record(recno - 1)) || (recno < count && kept_record(recno + 1));
   const std::uint32_t from = scan ? 0 : in;
   const std::uint32_t n = scan ? std::min<std::uint32_t>(group_records_, count - g * group_records_) : 1;
   if (slot == kNone) slot = take_slot(g);
@@ -88,9 +83,7 @@ const char* RecordCache::get(File& f, std::uint32_t recno, std::uint32_t count) 
   auto got = f.read_at(header_size_ + (std::uint64_t{g} * group_records_ + from) * record_size_, at,
                        std::size_t{n} * record_size_);
   if (!got.ok() || *got != std::size_t{n} * record_size_) {
-    // Some may be overwritten by what was read: none of them is kept.
-    for (std::uint32_t k = from; k < from + n; ++k)
-      bits_[std::size_t{slot} * words_ + k / 64] &= ~(std::uint64_t{1} << (k % 64));
+    forget(slot, from, n);  // some may be overwritten by what was read
     return nullptr;
   }
   for (std::uint32_t k = from; k < from + n; ++k) keep(slot, k);

@@ -49,7 +49,14 @@ class RecordCache {
   bool kept(std::uint32_t slot, std::uint32_t in) const {
     return (bits_[std::size_t{slot} * words_ + in / 64] >> (in % 64)) & 1u;
   }
-  void keep(std::uint32_t slot, std::uint32_t in) { bits_[std::size_t{slot} * words_ + in / 64] |= std::uint64_t{1} << (in % 64); }
+  void keep(std::uint32_t slot, std::uint32_t in) {
+    bits_[std::size_t{slot} * words_ + in / 64] |= std::uint64_t{1} << (in % 64);
+  }
+  // Records in..in+n-1 of a slot no longer kept.
+  void forget(std::uint32_t slot, std::uint32_t in, std::uint32_t n) {
+    for (std::uint32_t k = in; k < in + n; ++k)
+      bits_[std::size_t{slot} * words_ + k / 64] &= ~(std::uint64_t{1} << (k % 64));
+  }
   // Whether record `recno` (1-based) is kept.
   bool kept_record(std::uint32_t recno) const;
   char* data(std::uint32_t slot) {
