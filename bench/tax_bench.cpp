@@ -13,7 +13,7 @@
 #include "platform/os/os.h"
 #include "shell/demo_folder.h"
 #include "tax/calc_command.h"
-#include "tax/computation.h"
+#include "domain/computation.h"
 
 namespace kx::tax {
 namespace {

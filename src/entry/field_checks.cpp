@@ -20,7 +20,7 @@
 #include "store/notices.h"
 #include "store/opening.h"
 #include "store/tables.h"
-#include "store/tax_year.h"
+#include "domain/tax_year.h"
 #include "store/xbase/area.h"
 #include "store/xbase/work_areas.h"
 
@@ -602,9 +602,7 @@ CheckResult muda_atv(FieldContext& c) {
       if (Status back = reload_rural(c.s, cpf, loaded, waiting); !back.ok()) (void)report_status(c.s, back);
     return CheckResult::refuse();
   }
-  if (DeclarationParts* parts = c.s.has_part<DeclarationParts>() ? &c.s.part<DeclarationParts>() : nullptr;
-      parts && parts->rural_summary)
-    parts->rural_summary(c.s);
+  if (const auto* rural_summary = find_part(c.s, part::kRuralSummary)) (*rural_summary)(c.s);
   return CheckResult::accept();
 }
 

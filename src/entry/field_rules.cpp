@@ -5,7 +5,7 @@
 #include "platform/core/cp850.h"
 #include "platform/core/text.h"
 #include "shell/identifiers.h"
-#include "store/tax_year.h"
+#include "domain/tax_year.h"
 
 namespace kx::rules {
 

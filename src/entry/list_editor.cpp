@@ -191,8 +191,7 @@ void EditorRow::add(const std::vector<std::pair<std::string, Value>>& values) {
 
 // The summary again after a change of the rows (when the computation is there).
 void recompute(Session& s) {
-  if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
-    p->calc(s, 7, 0);
+  calc_part(s, CalcWhat::Summary);
   if (const ListHooks& hooks = s.part<ListHooks>(); hooks.redraw) hooks.redraw(s);
 }
 

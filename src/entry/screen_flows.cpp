@@ -38,15 +38,12 @@ std::string S(std::string_view cp) { return std::string(cp); }
 bool switched(Session& s) { return s.vars().has("TECLAMUDA") && s.vars().get("TECLAMUDA").logical(); }
 void set_item(Session& s, int item) { s.vars().set("OPCIR_1", Value(item)); }
 
-void calc(Session& s, int what, int show) {
-  if (DeclarationParts* p = s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr; p && p->calc)
-    p->calc(s, what, show);
-}
+void calc(Session& s, CalcWhat what, CalcShow show = CalcShow::Nothing) { calc_part(s, what, show); }
 
 // Leaving a screen: Esc recomputes the whole summary silently.
 int leave(Session& s, int k) {
   s.vars().set("ULTTECLA", Value(k));
-  if (k == key::Esc) calc(s, 7, 0);
+  if (k == key::Esc) calc(s, CalcWhat::Summary);
   return k;
 }
 
@@ -64,7 +61,7 @@ int screen1(Session& s) {
   if (!deps && (item == 12 || item == 14)) --item;
   for (;;) {
     set_item(s, item);
-    calc(s, 7, 0);
+    calc(s, CalcWhat::Summary);
     paint(s, 1, item);
     const ListDecl* list = item == 12 ? list_decl(2) : item == 11 ? list_decl(1) : list_decl(20, item);
     // The totals box follows every accepted amount.
@@ -90,9 +87,9 @@ int screen1(Session& s) {
     // Leaving: the income totals and the summary follow what was typed.
     if (s.vars().has("JA_CALC") && !s.vars().get("JA_CALC").logical()) {
       write_help_text(s, "Calculando!!");
-      calc(s, 1, 0);
+      calc(s, CalcWhat::MonthlyHolder);
     }
-    calc(s, 7, 0);
+    calc(s, CalcWhat::Summary);
     return leave(s, k);
   }
 }
@@ -113,8 +110,8 @@ int screen3(Session& s) {
       if (!c.field.empty() && s.vars().has(c.field)) c.put = s.vars().get(c.field);
     }
   });
-  calc(s, 5, 0);
-  calc(s, 3, 0);
+  calc(s, CalcWhat::ExemptGainLine);
+  calc(s, CalcWhat::ExemptTotals);
   for (;;) {
     set_item(s, page);
     const ScreenRead r = gtela(s, 3, page);
@@ -139,11 +136,11 @@ CheckResult exempt_gain(FieldContext& c) {
   if (switched(s)) return CheckResult::accept();
   const SavedArea under = con.screen().save(Rect{d->top, d->left, d->bottom, d->right});
   const std::string help = con.screen().row_text(24);
-  calc(s, 5, 0);
+  calc(s, CalcWhat::ExemptGainLine);
   const ScreenRead r = gtela(s, 3, 30);
   con.screen().restore(under);
   write_help_text(s, help);
-  calc(s, 5, 0);
+  calc(s, CalcWhat::ExemptGainLine);
   // A screen asked for in the window ends the screen's read too.
   if (r.switched) c.repaint = true;
   return CheckResult::keep(s.vars().get("I3_04"));
@@ -208,7 +205,7 @@ int screen4(Session& s) {
     paint(s, 4, item);
     if (item == 44) {
       // The direct donation's window is the computation's.
-      if (const auto& donation = s.part<DeclarationParts>().donation) k = donation(s);
+      if (const auto* donation = s.part<DeclarationParts>().find(part::kDonation)) k = (*donation)(s);
       else mens(s, 15, not_available_text());
     } else if (item == 41) {
       const int had = persons_count(s);
@@ -216,19 +213,19 @@ int screen4(Session& s) {
       if (Area* deps = s.part<WorkAreas>().area(table::work_copy(table::Dependents)))
         for (Status st = deps->go_top(); st.ok() && !deps->eof(); st = deps->skip())
           cpfs[deps->recno()] = trim(deps->get("CPFDEPEN")->text());
-      calc(s, 4, 0);
+      calc(s, CalcWhat::PaymentTotals);
       k = edita(s, *list_decl(3, 41));
-      if (persons_count(s) != had) calc(s, 1, 0);
+      if (persons_count(s) != had) calc(s, CalcWhat::MonthlyHolder);
       follow_dependents(s, cpfs);
     } else if (item == 42 || item == 45) {
       k = edita(s, *list_decl(3, item));
-      calc(s, 7, 0);
+      calc(s, CalcWhat::Summary);
     } else {
-      calc(s, 4, 1);
+      calc(s, CalcWhat::PaymentTotals, CalcShow::Figures);
       if (const ScreenDecl* d = screen_decl(s, 4, 43)) draw_screen_values(s, *d);
       k = edita(s, *list_decl(4));
-      calc(s, 4, 0);
-      calc(s, 7, 0);
+      calc(s, CalcWhat::PaymentTotals);
+      calc(s, CalcWhat::Summary);
     }
     if (switched(s)) return k;
     if (k == key::ShiftTab) {
@@ -292,7 +289,7 @@ int screen5(Session& s) {
   const ListDecl* both[] = {list_decl(5), list_decl(6)};
   for (int i = 0;; i = 1 - i) {
     const int k = edita(s, *both[i]);
-    calc(s, 7, 0);
+    calc(s, CalcWhat::Summary);
     if (switched(s)) return k;
     if (k == key::Tab && i == 0) continue;
     if (k == key::ShiftTab && i == 1) continue;
@@ -308,7 +305,7 @@ int zoomed(Session& s, int screen) {
   const ListDecl* d = screen == 22 ? (item == 54 ? list_decl(8) : list_decl(22))
                                    : (item == 55 ? list_decl(9) : list_decl(23));
   const int k = edita(s, *d);
-  calc(s, 7, 0);
+  calc(s, CalcWhat::Summary);
   if (switched(s)) return k;
   return leave(s, k);
 }
@@ -421,7 +418,7 @@ int show_screen(Session& s, int screen) {
 }  // namespace
 
 void install_entry_screens(Session& s) {
-  s.part<DeclarationParts>().screen = [](Session& x, int screen) { return show_screen(x, screen); };
+  s.part<DeclarationParts>().add(part::kScreen, [](Session& x, int screen) { return show_screen(x, screen); });
   checks(s).add("GANHO_ISENTO", exempt_gain);
   // A generic condition: VAR_IS(NAME,TEXT) holds when the variable, trimmed, is TEXT.
   checks(s).add("VAR_IS", [](FieldContext& c) {

@@ -89,7 +89,7 @@ ScreenRead read_screen(Session& s, const ScreenDecl& d, int start = 0);
 // (the window chosen again by its conditions).
 ScreenRead gtela(Session& s, int screen, int item);
 
-// The screens of the declaration session: installs DeclarationParts::screen.
+// The screens of the declaration session: registers the part "screen" (part::kScreen).
 void install_entry_screens(Session& s);
 
 // The faults of the catalogue (none: empty): unknown variables, checks or

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 
 #include "entry/lists.h"
 #include "interchange/declaration_index.h"
@@ -244,6 +245,59 @@ ExportRows export_rows(Session& s) {
   return r;
 }
 
+namespace {
+
+// The document streamed into the terminal's staging file.
+Status write_staging(Session& s, const std::string& path, const Export& ex) {
+  return replace_with(s.os(), path, [&](File& f) {
+    FileSink file(f);
+    BufferedSink buffered(file);
+    XmlWriter w(buffered);
+    write_declaration(w, ex);
+    if (!w.status().ok()) return w.status();
+    return buffered.flush();
+  });
+}
+
+// The contributor's folder in the authority program's (the entry found in
+// any case, else `cpf`), created when missing; nullopt after the warning
+// when it cannot be.
+std::optional<std::string> contributor_folder(Session& s, const std::string& folder, const std::string& cpf) {
+  std::string mine = join_path(folder, cpf);
+  if (auto f = find_in_folder(s.os(), folder, cpf); f.ok()) mine = *f;
+  if (!folder_exists(s.os(), mine) && !s.os().mkdir(mine).ok()) {
+    (void)avisosn(s,
+                  {S("Problemas ao criar a pasta indicada abaixo.  Confira se o "_cp),
+                   S("programa da Receita foi instalado nesse micro e nessa pasta"_cp),
+                   S(" Vá no menu Env. Receita e corrija esse endereço.          "_cp)},
+                  0);
+    return std::nullopt;
+  }
+  return mine;
+}
+
+// The status of a transferred declaration into the contributor's record,
+// when the office wants it (sought by CPF whatever order the prompt left
+// the master in).
+void record_sent_status(Session& s, const std::string& cpf) {
+  if (var_number(s, "ENV_STAT") != Decimal(1)) return;
+  Area* master = s.part<WorkAreas>().area(table::Contributors);
+  if (!master && abertura(s, table::Contributors).ok()) master = s.part<WorkAreas>().area(table::Contributors);
+  if (!master) return;
+  const std::size_t order = master->order();
+  Status st = master->set_order(1);
+  if (st.ok()) st = master->seek(Value(cpf));
+  if (st.ok() && master->found() && rec_lock_in(s, master, 5)) {
+    st = master->replace("ESTATUS", Value(var_number(s, "OPC_TRAN")));
+    (void)master->unlock();
+    if (st.ok()) s.vars().set("ESTATUS", Value(var_number(s, "OPC_TRAN")));
+    else store_notices(s).message(st.message());
+  }
+  (void)master->set_order(order);
+}
+
+}  // namespace
+
 ExportReport prepara(Session& s) {
   Notices& ui = store_notices(s);
   ExportReport report;
@@ -293,14 +347,7 @@ ExportReport prepara(Session& s) {
   const std::string staging = "Decla" + var_text(s, "NUSU") + ".xml";
   const std::string staging_path = join_path(work.empty() ? "." : work, staging);
   status_line(s, 5, "Pasta " + authority);
-  const Status staged = replace_with(s.os(), staging_path, [&](File& f) {
-    FileSink file(f);
-    BufferedSink buffered(file);
-    XmlWriter w(buffered);
-    write_declaration(w, ex);
-    if (!w.status().ok()) return w.status();
-    return buffered.flush();
-  });
+  const Status staged = write_staging(s, staging_path, ex);
   if (!staged.ok()) {
     ui.message(file_error_text(staged, staging, !work.empty() && !folder_exists(s.os(), work)));
     return tell(not_sent, ExportResult::Failed);
@@ -315,21 +362,10 @@ ExportReport prepara(Session& s) {
   }
   // The document into the contributor's folder, before the index lists it.
   const std::string not_copied = S("A declaração NÃO foi transferida para o programa da receita!"_cp);
-  std::string mine = join_path(folder, cpf);
-  if (auto f = find_in_folder(s.os(), folder, cpf); f.ok()) mine = *f;
-  if (!folder_exists(s.os(), mine) && !s.os().mkdir(mine).ok()) {
-    (void)avisosn(s,
-                  {S("Problemas ao criar a pasta indicada abaixo.  Confira se o "_cp),
-                   S("programa da Receita foi instalado nesse micro e nessa pasta"_cp),
-                   S(" Vá no menu Env. Receita e corrija esse endereço.          "_cp)},
-                  0);
-    report.result = ExportResult::Failed;
-    report.message = not_copied;
-    ui.message(not_copied);
-    return report;
-  }
-  std::string document = join_path(mine, cpf + ".xml");
-  if (auto f = find_in_folder(s.os(), mine, cpf + ".xml"); f.ok()) document = *f;
+  const std::optional<std::string> mine = contributor_folder(s, folder, cpf);
+  if (!mine) return tell(not_copied, ExportResult::Failed);
+  std::string document = join_path(*mine, cpf + ".xml");
+  if (auto f = find_in_folder(s.os(), *mine, cpf + ".xml"); f.ok()) document = *f;
   // A byte copy of the staging file.
   if (Status copied = copy_file(s.os(), staging_path, document); !copied.ok()) {
     ui.message(file_error_text(copied, document));
@@ -337,24 +373,8 @@ ExportReport prepara(Session& s) {
   }
   if (!update_index_locked(s, folder, index_item(ex.values(), ex.stamp), ex.stamp))
     return tell(not_sent, ExportResult::Failed);
-  // Sent: the status of a transferred declaration, when the office wants it
-  // (sought by CPF whatever order the prompt left the master in).
-  if (var_number(s, "ENV_STAT") == Decimal(1)) {
-    Area* master = s.part<WorkAreas>().area(table::Contributors);
-    if (!master && abertura(s, table::Contributors).ok()) master = s.part<WorkAreas>().area(table::Contributors);
-    if (master) {
-      const std::size_t order = master->order();
-      Status st = master->set_order(1);
-      if (st.ok()) st = master->seek(Value(cpf));
-      if (st.ok() && master->found() && rec_lock_in(s, master, 5)) {
-        st = master->replace("ESTATUS", Value(var_number(s, "OPC_TRAN")));
-        (void)master->unlock();
-        if (st.ok()) s.vars().set("ESTATUS", Value(var_number(s, "OPC_TRAN")));
-        else ui.message(st.message());
-      }
-      (void)master->set_order(order);
-    }
-  }
+  // Sent: the contributor's status, when the office keeps it.
+  record_sent_status(s, cpf);
   report.result = ExportResult::Exported;
   if (item == 64 || item == 65) {
     report.message = S("Declaração de "_cp) + var_text(s, "NOMECONTR") + " transferida !";
@@ -460,7 +480,7 @@ MenuOutcome send_many(Session& s) {
 }
 
 void install_export(Session& s) {
-  s.part<DeclarationParts>().send = [](Session& x) { (void)prepara(x); };
+  s.part<DeclarationParts>().add(part::kSend, [](Session& x) { (void)prepara(x); });
   s.part<MenuActions>().add(kMainMenu, 64, send_many);
   s.part<MenuActions>().add(kMainMenu, 65, send_many);
   s.part<MenuActions>().add(kMainMenu, 67, authority_folder);

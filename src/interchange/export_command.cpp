@@ -81,7 +81,7 @@ int export_command(CommandIo& io, std::span<const std::string> args) {
     v.set("OPCAO_1", Value(65));  // a line per contributor, not a box
     ExportReport last;
     DeclarationParts& parts = s.part<DeclarationParts>();
-    parts.send = [&last](Session& x) { last = prepara(x); };
+    parts.add(part::kSend, [&last](Session& x) { last = prepara(x); });
     for (const Row& r : rows) {
       last = ExportReport{ExportResult::Failed, "not loaded"};
       const bool here = send_contributor(s, r.cpf);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "payments/darf_core.h"
+#include "domain/darf_core.h"
 #include "payments/darf_slip.h"
 
 namespace kx {

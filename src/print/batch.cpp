@@ -17,7 +17,6 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_hotkeys.h"
 #include "platform/ui/windows.h"
-#include "payments/darf.h"
 #include "print/printer.h"
 #include "print/questions.h"
 #include "print/register_run.h"
@@ -242,10 +241,10 @@ std::optional<PageRange> page_range(int what, int pages) {
     case 6: return PageRange{6, 6};
     case 7: return PageRange{7, 7};
     case 8: return PageRange{8, 8};
-    case 9: return PageRange{9, 9};
+    case 9: return PageRange{9, 9, false, 0, true};
     case 11: return PageRange{11, 11};
     case 13: return PageRange{12, 12};
-    case 14: return PageRange{13, 13};
+    case 14: return PageRange{13, 13, false, 3};
     case 15: return PageRange{16, 16};
     default: return std::nullopt;  // 5 DARFs, 12 the register
   }
@@ -286,9 +285,8 @@ bool valid_group_name(std::string_view name) {
 }
 
 bool printout_available(Session& s, int what, int pages) {
-  if (what == 12) return true;
   Printouts& p = s.part<Printouts>();
-  if (what == 5) return true;
+  if (p.runs.count(static_cast<PrintoutKind>(what))) return true;
   const auto range = page_range(what, pages);
   if (!range) return false;
   for (int page = range->first; page <= range->last; ++page)
@@ -302,37 +300,28 @@ bool print_ready(Session& s) {
   return false;
 }
 
-void print_selection(Session& s) {
-  const int what = std::clamp(var_int(s, "QUEIMP"), 1, 15);
-  const int pages = std::max(1, var_int(s, "QUEPAG"));
-  const int whom = std::clamp(var_int(s, "QUECON"), 1, 5);
-  // A printout this version lacks says so before anything opens.
-  if (!print_ready(s)) return;
-  PrintJob& job = print_job(s);
-  job.cancelled = false;
-  if (!job.strings_read) (void)cria_seq(s);
+namespace {
+
+// The batch's contributors, fixed when it starts; false when the user left.
+bool choose_contributors(Session& s, BatchSet& set, const PrintoutRun* run) {
   Area* master = contributor_table(s);
-  if (!master) return;
-  // The batch's contributors, fixed when it starts.
-  BatchSet set;
-  set.what = what;
-  set.whom = whom;
+  if (!master) return false;
   const std::string here = var_text(s, "ROTADOANO");
-  switch (whom) {
+  switch (set.whom) {
     case 1:
       set.folders.push_back({here, {var_text(s, "CPF")}});
       break;
     case 2:
     case 5: {
-      if (whom == 2) {
-        (void)edita(s, marking_list(what == 5));
+      if (set.whom == 2) {
+        (void)edita(s, marking_list(run && run->marks_quotas));
       } else {
         auto group = busgrupo(s, *master);
-        if (!group) return;
+        if (!group) return false;
         set.group = *group;
       }
       master = contributor_table(s);
-      if (!master) return;
+      if (!master) return false;
       set.folders.push_back({here, cpfs_of(*master, true)});
       break;
     }
@@ -343,64 +332,88 @@ void print_selection(Session& s) {
       for (const std::string& folder : listed_folders(s)) set.folders.push_back({folder, {}});
       break;
   }
-  if (what == 12) {
-    (void)print_register(s, set);
-  } else if (ask_batch_questions(s, what, pages, whom == 1)) {
-    // The page printouts and the DARFs: each contributor loaded and printed
-    // (one contributor: the prompt's session holds it loaded).
-    const auto range = page_range(what, pages);
-    const int paper = var_int(s, "QUEMOD");
-    const bool eject = whom == 1 && what != 9 && !(what == 14 && paper <= 2);
-    const std::string here_prefix = var_text(s, "LOCARQ");
-    if (whom != 1) begin_declarations(s);
-    // The DARFs: the dialog before the first contributor, then the output.
-    bool darfs_ready = false;
-    if (what == 5) {
-      reset_darf_state(s);
-      s.part<DarfState>().offset = s.part<BatchAnswers>().vertical_offset;
-      darfs_ready = darf_dialog(s) && prep_imp(s);
-    }
-    for (BatchFolder& f : set.folders) {
-      if (job.cancelled) break;
-      if (whom == 4) {
-        // Every listed folder in turn: its contributors loaded from it.
-        if (!mudadir(s, f.path)) continue;
-        s.vars().set("ROTADOANO", Value(f.path));
-        s.vars().set("LOCARQ", Value(BAR_DIR(f.path)));
-        if (Area* m = contributor_table(s)) f.cpfs = cpfs_of(*m, false);
-      }
-      const BatchAnswers& answers = s.part<BatchAnswers>();
-      if (what == 5 && !darfs_ready) break;
-      for (const std::string& cpf : f.cpfs) {
-        if (job.cancelled) break;
-        // The notes: only the contributors inside the status range asked.
-        if (what == 9 && whom != 1 && !status_within(s, cpf, answers.status_from, answers.status_to)) continue;
-        if (whom != 1 && !load_contributor(s, cpf)) {
-          // Esc in the wait for another terminal abandons the batch.
-          if (console_of(s).last_key() == key::Esc) job.cancelled = true;
-          continue;
-        }
-        bool go_on = true;
-        if (what == 5) go_on = darf_print(s, whom == 1);
-        else if (range) go_on = print_pages(s, *range, eject);
-        if (whom != 1) close_contributor(s);
-        // The output not opened, a write failed, the DARF dialog left: the batch ends.
-        if (!go_on) job.cancelled = true;
-      }
-    }
+  return true;
+}
+
+// IMPRESSAO over the batch's contributors: each loaded (one contributor:
+// the prompt's session holds it loaded) and printed by the run or as pages.
+// `ready`: whatever had to come before the first contributor went through.
+void print_each(Session& s, BatchSet& set, const PrintoutRun* run, const std::optional<PageRange>& range,
+                bool ready) {
+  PrintJob& job = print_job(s);
+  const int whom = set.whom;
+  const bool eject = whom == 1 && range && range->eject_from_paper > 0 &&
+                     (range->eject_from_paper == 1 || var_int(s, "QUEMOD") >= range->eject_from_paper);
+  const std::string here = var_text(s, "ROTADOANO"), here_prefix = var_text(s, "LOCARQ");
+  for (BatchFolder& f : set.folders) {
+    if (job.cancelled) break;
     if (whom == 4) {
-      s.vars().set("ROTADOANO", Value(here));
-      s.vars().set("LOCARQ", Value(here_prefix));
-      (void)mudadir(s, here);
+      // Every listed folder in turn: its contributors loaded from it.
+      if (!mudadir(s, f.path)) continue;
+      s.vars().set("ROTADOANO", Value(f.path));
+      s.vars().set("LOCARQ", Value(BAR_DIR(f.path)));
+      if (Area* m = contributor_table(s)) f.cpfs = cpfs_of(*m, false);
     }
+    const BatchAnswers& answers = s.part<BatchAnswers>();
+    if (!ready) break;
+    for (const std::string& cpf : f.cpfs) {
+      if (job.cancelled) break;
+      // The notes: only the contributors inside the status range asked.
+      if (range && range->by_status && whom != 1 &&
+          !status_within(s, cpf, answers.status_from, answers.status_to))
+        continue;
+      if (whom != 1 && !load_contributor(s, cpf)) {
+        // Esc in the wait for another terminal abandons the batch.
+        if (console_of(s).last_key() == key::Esc) job.cancelled = true;
+        continue;
+      }
+      bool go_on = true;
+      if (run && run->each) go_on = run->each(s, whom == 1);
+      else if (range) go_on = print_pages(s, *range, eject);
+      if (whom != 1) close_contributor(s);
+      // The output not opened, a write failed, the DARF dialog left: the batch ends.
+      if (!go_on) job.cancelled = true;
+    }
+  }
+  if (whom == 4) {
+    s.vars().set("ROTADOANO", Value(here));
+    s.vars().set("LOCARQ", Value(here_prefix));
+    (void)mudadir(s, here);
+  }
+}
+
+}  // namespace
+
+void print_selection(Session& s) {
+  const int what = std::clamp(var_int(s, "QUEIMP"), kFirstPrintout, kLastPrintout);
+  const int pages = std::max(1, var_int(s, "QUEPAG"));
+  const int whom = std::clamp(var_int(s, "QUECON"), 1, 5);
+  // A printout this version lacks says so before anything opens.
+  if (!print_ready(s)) return;
+  PrintJob& job = print_job(s);
+  job.cancelled = false;
+  if (!job.strings_read) (void)cria_seq(s);
+  const Printouts& printouts = s.part<Printouts>();
+  const auto found = printouts.runs.find(static_cast<PrintoutKind>(what));
+  const PrintoutRun* run = found == printouts.runs.end() ? nullptr : &found->second;
+  BatchSet set;
+  set.what = what;
+  set.whom = whom;
+  if (!choose_contributors(s, set, run)) return;
+  if (run && run->whole) {
+    run->whole(s, set);
+  } else if (ask_batch_questions(s, what, pages, whom == 1)) {
+    if (whom != 1) begin_declarations(s);
+    // What comes before the first contributor (the DARF dialog), then the output.
+    bool ready = true;
+    if (run && run->before) ready = run->before(s) && prep_imp(s);
+    print_each(s, set, run, page_range(what, pages), ready);
     if (whom != 1) end_declarations(s);
-    // One contributor's DARFs: finished, and another kind offered.
-    while (what == 5 && whom == 1 && darfs_ready && !job.cancelled) {
+    // One contributor's printout finished, and printed again while asked (another kind of DARF).
+    while (run && run->again && whom == 1 && ready && !job.cancelled) {
       (void)finish_output(s, 1, var_text(s, "CPF"));
-      if (avisosn(s, "Outro tipo de DARF? (S/N)", 2).text() != "S") break;
-      // The dialog again, the kind chosen before pre-selected.
-      darfs_ready = darf_dialog(s) && prep_imp(s);
-      if (darfs_ready && !darf_print(s, true)) job.cancelled = true;
+      ready = run->again(s) && prep_imp(s);
+      if (ready && run->each && !run->each(s, true)) job.cancelled = true;
     }
   }
   (void)finish_output(s, 1, whom == 1 ? var_text(s, "CPF") : std::string());

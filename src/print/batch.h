@@ -19,6 +19,11 @@ class Session;
 struct PageRange {
   int first = 0, last = 0;
   bool full = false;
+  // A single contributor's pages end with a page eject: 1 always, 0 never
+  // (the notes), n on paper n and up (labels).
+  int eject_from_paper = 1;
+  // Several contributors: only those whose status is within the range asked.
+  bool by_status = false;
 };
 std::optional<PageRange> page_range(int what, int pages);
 // The pages printed, in order, for `copies` copies (collated).

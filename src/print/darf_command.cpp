@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "payments/darf.h"
-#include "payments/darf_core.h"
+#include "domain/darf_core.h"
 #include "payments/darf_log.h"
 #include "payments/darf_slip.h"
 #include "platform/core/clock.h"

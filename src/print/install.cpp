@@ -2,7 +2,9 @@
 
 #include "platform/core/session.h"
 #include "print/batch.h"
+#include "platform/printing/printouts.h"
 #include "print/printer.h"
+#include "print/register_run.h"
 #include "print/selection.h"
 #include "shell/declaration.h"
 #include "shell/main_menu.h"
@@ -14,8 +16,11 @@ void install_printing(Session& s) {
   MenuActions& menu = s.part<MenuActions>();
   for (int item = 41; item <= 47; ++item) menu.add(kMainMenu, item, select_print_item);
   menu.add(kMainMenu, 52, print_nao_dos_again);
-  s.part<DeclarationParts>().print_selection = print_selection;
-  s.part<DeclarationParts>().print_ready = print_ready;
+  s.part<DeclarationParts>().add(part::kPrintSelection, print_selection);
+  s.part<DeclarationParts>().add(part::kPrintReady, print_ready);
+  s.part<Printouts>().runs[PrintoutKind::Register].whole = [](Session& x, BatchSet& set) {
+    (void)print_register(x, set);
+  };
 }
 
 void register_printing() { subsystems().installers.push_back(install_printing); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/printing/printouts.h"
 #include "print/register.h"
 
 namespace kx {
@@ -15,17 +16,6 @@ class Session;
 
 // The register's view of the contributor row `a` stands on.
 RegisterEntry register_entry(Area& a, const std::map<int, std::string>& statuses);
-
-// The contributors of a print batch, fixed when it starts, per folder.
-struct BatchFolder {
-  std::string path;
-  std::vector<std::string> cpfs;  // whom 4: filled from the folder when it is printed
-};
-struct BatchSet {
-  int what = 0, whom = 1;
-  std::string group;  // whom 5
-  std::vector<BatchFolder> folders;
-};
 
 // IMPR_CAD over the batch's contributors.  False when it was cancelled or
 // its output could not be opened.

@@ -44,9 +44,6 @@ constexpr std::string_view kMenuName = "declaration";
 
 std::string S(std::string_view cp) { return std::string(cp); }
 WorkAreas& areas(Session& s) { return s.part<WorkAreas>(); }
-DeclarationParts* parts_of(Session& s) {
-  return s.has_part<DeclarationParts>() ? &s.part<DeclarationParts>() : nullptr;
-}
 Vars& vars(Session& s) { return s.vars(); }
 std::string text(Session& s, std::string_view name) {
   return s.vars().has(name) && s.vars().get(name).is_text() ? rtrim(s.vars().get(name).text()) : std::string();
@@ -410,8 +407,7 @@ Chosen get_codigo(Session& s) {
       continue;
     }
     if (pressed == key::F11) {
-      DeclarationParts* parts = parts_of(s);
-      if (parts && parts->pending) parts->pending(s);
+      if (const auto* pending = find_part(s, part::kPending)) (*pending)(s);
       else mens(s, 15, not_available_text());
       continue;
     }
@@ -563,7 +559,7 @@ bool inic_var(Session& s, Chosen how) {
   }
   v.set("CPF", Value(cpf));  // a copy never changes the contributor
   fill_monthly_grid(s);
-  if (DeclarationParts* parts = parts_of(s); parts && parts->balanco) parts->balanco(s);
+  if (const auto* balanco = find_part(s, part::kBalanco)) (*balanco)(s);
   if (number(s, "OPCAO_1") == 11)
     if (Status m = mark_open(s, cpf); !m.ok()) report_status(s, m);
   return true;
@@ -676,7 +672,7 @@ bool salvatudo(Session& s, bool final, std::int64_t began) {
   if (final) window_line(s, 5, S("Salvando as informações"_cp));
   else mens(s, 3, S("Salvando as informações"_cp));
   vetempo(s);
-  if (DeclarationParts* parts = parts_of(s); parts && parts->calc) parts->calc(s, 7, 0);
+  calc_part(s, CalcWhat::Summary);
   // Kept within their fields.
   Vars& v = vars(s);
   if (v.has("INDGAS")) {
@@ -717,8 +713,7 @@ bool salvatudo(Session& s, bool final, std::int64_t began) {
     const int how = number(s, "OPTTRAN");
     if (how == 1 || (how == 2 && number(s, "ESTATUS") == number(s, "SOESTE"))) {
       store_notices(s).bottom("Transferindo os dados para o programa da Receita....");
-      DeclarationParts* parts = parts_of(s);
-      if (parts && parts->send) parts->send(s);
+      if (const auto* send = find_part(s, part::kSend)) (*send)(s);
       else mens(s, 15, not_available_text());
       store_notices(s).bottom("");
     }
@@ -766,7 +761,7 @@ bool rural(Session& s) { return text(s, "TEMRURAL") == "S"; }
 
 // GIRO: the screens from `screen` until Esc brings the menu back.
 void giro(Session& s, int screen, std::int64_t began) {
-  DeclarationParts* parts = parts_of(s);
+  const auto* show_screen = find_part(s, part::kScreen);
   Vars& v = vars(s);
   v.set("TECLAMUDA", Value(false));
   const int highest = rural(s) ? 17 : 11;
@@ -775,12 +770,12 @@ void giro(Session& s, int screen, std::int64_t began) {
                                                                        ? static_cast<int>(v.get("TELANT").number().to_int64())
                                                                        : 1;
     v.set("TELA", Value(screen));
-    if (!parts || !parts->screen) {
+    if (!show_screen) {
       mens(s, 15, not_available_text());
       return;
     }
     s.part<Windows>().write_at(0, 0, 0, "");
-    const int last = parts->screen(s, screen);
+    const int last = (*show_screen)(s, screen);
     v.set("ULTTECLA", Value(last));
     // The values typed so far reach the work copies: F4 recovers up to here.
     for (int n : {table::Contributors, table::Summary})
@@ -1099,7 +1094,7 @@ void close_contributor(Session& s) { close_work_copies(s); }
 
 bool send_contributor(Session& s, const std::string& cpf) {
   if (!load_contributor(s, cpf)) return false;
-  if (DeclarationParts* parts = parts_of(s); parts && parts->send) parts->send(s);
+  if (const auto* send = find_part(s, part::kSend)) (*send)(s);
   close_work_copies(s);
   return true;
 }
@@ -1107,14 +1102,15 @@ bool send_contributor(Session& s, const std::string& cpf) {
 MenuOutcome declara(Session& s) {
   Vars& v = vars(s);
   const int item = number(s, "OPCAO_1");
-  DeclarationParts* print_parts = parts_of(s);
-  if (item == 51 && (!print_parts || !print_parts->print_selection)) {
+  const auto* print_selection = find_part(s, part::kPrintSelection);
+  const auto* print_ready = find_part(s, part::kPrintReady);
+  if (item == 51 && !print_selection) {
     mens(s, 15, not_available_text());
     return MenuOutcome::Done;
   }
-  if (item == 51 && print_parts->print_ready && !print_parts->print_ready(s)) return MenuOutcome::Done;
+  if (item == 51 && print_ready && !(*print_ready)(s)) return MenuOutcome::Done;
   if (item == 51 && number(s, "QUECON") != 1) {  // the print selection over the contributors
-    print_parts->print_selection(s);
+    (*print_selection)(s);
     return MenuOutcome::Done;
   }
   // (Item 63's warning is its menu check's.)
@@ -1137,19 +1133,17 @@ MenuOutcome declara(Session& s) {
     if (item == 51) {
       // One contributor printed: loaded (or recovered), the batch, the copies closed.
       if (inic_var(s, chosen == Chosen::Recover ? Chosen::Recover : Chosen::Existing)) {
-        print_parts->print_selection(s);
+        (*print_selection)(s);
         close_work_copies(s);
       }
       break;
     }
     if (item != 11) {
       // Items 12, 13, 63: their own work on the contributor chosen, then the end.
-      DeclarationParts* parts = parts_of(s);
-      const std::function<void(Session&)>* work = !parts ? nullptr
-                                                  : item == 12 ? &parts->postings
-                                                  : item == 13 ? &parts->check
-                                                               : &parts->send;
-      if (!work || !*work) {
+      const auto* work = find_part(s, item == 12   ? part::kPostings
+                                      : item == 13 ? part::kCheck
+                                                   : part::kSend);
+      if (!work) {
         mens(s, 15, not_available_text());
       } else if (item == 63) {
         if (inic_var(s, chosen == Chosen::Recover ? Chosen::Recover : Chosen::Existing)) {

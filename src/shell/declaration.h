@@ -3,10 +3,8 @@
 // and the navigation between its screens, the leave question and the save.
 //
 // The screens, the computation and the other later pieces are reached
-// through `DeclarationParts`, a session part the subsystems that own them
-// fill; one not there shows the "not yet available" box and the session
-// goes on as if it had been left with Esc (a missing computation leaves the
-// values as loaded).
+// through the keyed `DeclarationParts` (declaration_parts.h) the subsystems
+// that own them fill.
 #pragma once
 
 #include <functional>
@@ -14,39 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "shell/declaration_parts.h"
 #include "shell/menu_registry.h"
 
 namespace kx {
 
 class Area;
 class Session;
-
-struct DeclarationParts {
-  // GTELA: draws and reads screen `screen` of the declaration; returns the
-  // key that ended it (ULTTECLA).
-  std::function<int(Session&, int screen)> screen;
-  // CALC(what, show): the computation (what 7 is the whole summary).
-  std::function<void(Session&, int what, int show)> calc;
-  // BALANCO: the whole summary recomputed silently when a contributor is
-  // loaded (the rows may have changed outside a computation).
-  std::function<void(Session&)> balanco;
-  // The rural summary values of the activity the rural copies now hold
-  // (after a switch between Brazil and abroad).
-  std::function<void(Session&)> rural_summary;
-  // The work the other items do with the contributor chosen at the prompt:
-  // the postings (item 12), the pre-submission check (13), the export of the
-  // contributor loaded in the work copies (63, and the automatic sending).
-  std::function<void(Session&)> postings, check, send;
-  // F11 at the prompt: the pending items of the contributor in hand; item
-  // 51: the print selection over the contributors.
-  std::function<void(Session&)> pending, print_selection;
-  // Item 51 first: whether the printout chosen is in this version (false,
-  // told, when not: no contributor is asked for).
-  std::function<bool(Session&)> print_ready;
-  // Item 44: the direct donation's window (the computation's); returns the
-  // key that left it.
-  std::function<int(Session&)> donation;
-};
 
 // The declaration's own menu as data (pull-downs 1-10; items 84-89 as the
 // contributor has dependents or not).
@@ -84,7 +56,7 @@ bool load_contributor(Session& s, const std::string& cpf);
 void close_contributor(Session& s);
 // Send mode for contributor `cpf` of the folder in hand: loaded into the
 // work copies as the session loads it (no screen shown), sent
-// (DeclarationParts::send), the copies closed.  False when the contributor
+// (the part "send"), the copies closed.  False when the contributor
 // is not in the folder or could not be loaded (the user was told).
 bool send_contributor(Session& s, const std::string& cpf);
 // A line of the contributor window while it is open (the status of the work

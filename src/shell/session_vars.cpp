@@ -5,7 +5,7 @@
 
 #include "store/catalog_fields.h"
 #include "store/tables.h"
-#include "store/tax_year.h"
+#include "domain/tax_year.h"
 
 #include <initializer_list>
 #include <string_view>

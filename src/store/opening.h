@@ -20,35 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "store/xbase/area.h"
 #include "store/catalog_fields.h"
+#include "store/table_paths.h"
+#include "store/xbase/area.h"
 
 namespace kx {
 
 class Os;
 class Session;
-
-// The session variable `name` as text ("" when it is not declared).
-std::string store_var(Session& s, std::string_view name);
-// The existing file of that name in any case, else the path as given.
-std::string found_or(Os& os, const std::string& path);
-// The folder of a catalogue group in this session (no trailing '/').
-std::string folder_path(Session& s, Folder f);
-// Path without extension of table `number` in its folder ("/x/IMP0913").
-std::string table_base_path(Session& s, int number);
-// The index files of catalogue entry `e` whose table lies at `base` (path
-// without extension): the table's own first, then the named ones beside it.
-std::vector<IndexSpec> index_specs(const CatalogEntry& e, const std::string& base);
-
-// The index files (names with extension) the catalogue declares for the
-// table file at `dbf_path`: "AGENDA.DBF" gives AGENDA.CDX and AGENDAB.CDX;
-// nothing for a file the catalogue does not know.
-std::vector<std::string> declared_index_files(const std::string& dbf_path);
-
-// Waits for this terminal's turn to create tables, build indexes or
-// replace a reference table in the folder of `base` (path without
-// extension); the turn lasts while the returned file is open.
-Result<std::unique_ptr<File>> creation_turn(Os& os, const std::string& base);
 
 // CRIA: creates `base` + ".DBF" with the structure of table `number`
 // (1-40, and the office tables the program creates), replacing index files
@@ -90,8 +69,9 @@ struct OpenOptions {
   bool rebuild = false;    // every index built again
   std::string alias{};     // "" = the file name
 };
-// ABERTURA: opens table `number` (0 = the open-everything step) from the
-// catalogue and makes it current.
+// ABERTURA: opens table `number` from the catalogue and makes it current
+// (the open-everything step, 0, is `open_everything` of folders.h: Invalid
+// here).
 Status abertura(Session& s, int number, const OpenOptions& options = {});
 // SAI_ABRE: closes the kept progress window (when progress messages were
 // shown), hides deleted rows again, and for 0 or 50 reopens the folder list.

@@ -8,7 +8,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "store/catalog_fields.h"
-#include "store/opening.h"
+#include "store/table_paths.h"
 #include "store/tables.h"
 #include "store/xbase/table.h"
 

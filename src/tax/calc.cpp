@@ -19,7 +19,7 @@
 #include "store/tables.h"
 #include "store/xbase/area.h"
 #include "store/xbase/work_areas.h"
-#include "tax/computation.h"
+#include "domain/computation.h"
 #include "tax/donation.h"
 #include "tax/summary_layout.h"
 
@@ -149,32 +149,32 @@ bool in_session(Session& s) { return s.vars().has("I13_01") && s.vars().has("NBA
 
 }  // namespace
 
-void calc(Session& s, int what, int show) {
+void calc(Session& s, CalcWhat what, CalcShow show) {
   if (!in_session(s)) return;
   Vars& v = s.vars();
   Figures f = figures_of(v);
   switch (what) {
-    case 1:
-    case 2:
+    case CalcWhat::MonthlyHolder:
+    case CalcWhat::MonthlyDependents:
       // The monthly self-assessment comes with the monthly table; until
       // then its lines stay as stored.
       return;
-    case 3:
+    case CalcWhat::ExemptTotals:
       exempt_totals(f);
       break;
-    case 4: {
+    case CalcWhat::PaymentTotals: {
       const Rows rows = session_rows(s);
       payment_totals(f, rows.payments);
       if (v.has("JA_CALC")) v.set("JA_CALC", Value(true));
       break;
     }
-    case 5:
+    case CalcWhat::ExemptGainLine:
       exempt_gain_line(f);
       break;
-    case 6:
+    case CalcWhat::Line09:
       f[line(9)] = f[Num::CARNEINSS] + f[Num::CARNEDEPEN] + f[Num::NPREVTIT] + f[Num::NPREVDEP];
       break;
-    case 7: {
+    case CalcWhat::Summary: {
       const Rows before = session_rows(s);
       Rows rows = before;
       const Outcome out = compute(f, rows, s.clock().today());
@@ -185,14 +185,12 @@ void calc(Session& s, int what, int show) {
       const bool result_screen = v.has("TELA") && v.get("TELA").type() == Type::N && v.n("TELA") == Decimal(7);
       if (!f.simplified()) {
         draw_advice(s, false, out.notices.advise_simplified);
-      } else if (result_screen && show != 0) {
+      } else if (result_screen && show != CalcShow::Nothing) {
         draw_advice(s, true, out.notices.advise_complete);
       }
-      if (result_screen && show == 1) draw_summary(s, f, false);
+      if (result_screen && show == CalcShow::Figures) draw_summary(s, f, false);
       return;
     }
-    default:
-      return;
   }
   put_figures(v, f);
 }
@@ -201,7 +199,7 @@ void balanco(Session& s) {
   if (!in_session(s)) return;
   for (auto flag : {"LEAO_CAL", "JA_CALC"})
     if (s.vars().has(flag)) s.vars().set(flag, Value(false));
-  calc(s, 7, 0);
+  calc(s, CalcWhat::Summary);
 }
 
 namespace {
@@ -266,15 +264,15 @@ int result_view(Session& s) {
       const bool rural_loss = f[Num::I4R_04].sign() > 0 || f[Num::I5_08].sign() > 0;
       if (rural_loss)
         check_ui(s).notice({std::string("Com prejuízo a compensar na Atividade Rural NÃO é vantajoso utilizar o desconto padrão."_cp)});
-      calc(s, 7, 0);
+      calc(s, CalcWhat::Summary);
       draw_summary(s, figures_of(v), true);
       csimples(s, 1, 1);  // the lines and the advice of the simplified summary
       if (rural_loss)
         con.screen().write(24, 28, "ATENÇÃO! É mais vantajoso usar o formulário completo"_cp, colour_var(s, "CORATEN"));
     } else {
-      calc(s, 7, 0);
+      calc(s, CalcWhat::Summary);
       draw_summary(s, figures_of(v), true);
-      calc(s, 7, 1);
+      calc(s, CalcWhat::Summary, CalcShow::Figures);
     }
     const ScreenDecl* d = screen_decl(s, 7, 71);
     for (const ScreenLabel& l : d->labels) con.screen().write(d->top + l.row, d->left + l.col, l.text, colour_var(s, "COR_SAY"));
@@ -297,7 +295,7 @@ int result_view(Session& s) {
     }
   }
   con.screen().restore(under);
-  if (k == key::Esc) calc(s, 7, 0);
+  if (k == key::Esc) calc(s, CalcWhat::Summary);
   return k;
 }
 
@@ -306,15 +304,16 @@ int result_view(Session& s) {
 void install_computation(Session& s) {
   DeclarationParts& parts = s.part<DeclarationParts>();
   // Screen 7 is the computation's; the others stay with whoever shows them.
-  parts.screen = [before = parts.screen](Session& x, int screen) {
+  const auto* earlier = parts.find(part::kScreen);
+  parts.add(part::kScreen, [before = earlier ? *earlier : nullptr](Session& x, int screen) {
     if (screen == 7) return result_view(x);
     if (before) return before(x, screen);
     mens(x, 15, not_available_text());
     return static_cast<int>(key::Esc);
-  };
-  parts.calc = [](Session& x, int what, int show) { calc(x, what, show); };
-  parts.donation = [](Session& x) { return direct_donation(x); };
-  parts.balanco = [](Session& x) { balanco(x); };
+  });
+  parts.add(part::kCalc, [](Session& x, CalcWhat what, CalcShow show) { calc(x, what, show); });
+  parts.add(part::kDonation, direct_donation);
+  parts.add(part::kBalanco, balanco);
   register_tax_checks(s);
 }
 

@@ -3,7 +3,8 @@
 // computation tells through the window layer.
 #pragma once
 
-#include "tax/figures.h"
+#include "domain/figures.h"
+#include "shell/declaration_parts.h"
 
 namespace kx {
 class Area;
@@ -27,11 +28,11 @@ PaymentRow payment_row(Area& a);
 // record pointer put back).
 Rows session_rows(Session& s);
 
-// CALC(what, show): 1-2 the monthly self-assessment, 3 the exempt and
-// exclusive totals, 4 the payment totals, 5 the exempt capital-gain line,
-// 6 line 09, 7 the whole summary.  show 1 draws the result screen's values
-// when it is the screen open (TELA 7).
-void calc(Session& s, int what, int show);
+// CALC(what, show): the part of the computation `what` names (the monthly
+// self-assessment keeps its lines as stored until the monthly table comes).
+// When the result screen is the screen open (TELA 7), `show` Figures draws
+// its values and advice, Advice the advice alone.
+void calc(Session& s, CalcWhat what, CalcShow show = CalcShow::Nothing);
 // BALANCO: the whole summary recomputed when a declaration is opened.
 void balanco(Session& s);
 

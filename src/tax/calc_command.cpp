@@ -25,7 +25,7 @@
 #include "store/xbase/area.h"
 #include "store/xbase/work_areas.h"
 #include "tax/calc.h"
-#include "tax/computation.h"
+#include "domain/computation.h"
 
 namespace kx::tax {
 

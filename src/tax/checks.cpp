@@ -6,7 +6,7 @@
 #include "platform/core/text.h"
 #include "platform/core/vars.h"
 #include "tax/calc.h"
-#include "tax/computation.h"
+#include "domain/computation.h"
 #include "tax/limits.h"
 #include "tax/result_screen.h"
 
@@ -42,7 +42,7 @@ void register_tax_checks(Session& s) {
                                          &told);
     for (const auto& lines : told.messages) c.ui.notice(lines);
     c.set("I13_32", Value(l.kept));
-    calc(c.s, 7, 1);
+    calc(c.s, CalcWhat::Summary, CalcShow::Figures);
     return keep(Value(l.kept));
   });
   // Line 32 is typed only with income from abroad.
@@ -92,16 +92,16 @@ void register_tax_checks(Session& s) {
   });
   // The computation as a step after a field (CALC(what, show)) and the totals.
   k.add("CALC", [](FieldContext& c) {
-    calc(c.s, c.arg(0, 7), c.arg(1, 1));
+    calc(c.s, static_cast<CalcWhat>(c.arg(0, 7)), static_cast<CalcShow>(c.arg(1, 1)));
     return CheckResult::accept();
   });
   for (const char* name : {"FI1_T", "NRODP", "FDE_TUDO", "BALANCO"})
     k.add(name, [](FieldContext& c) {
-      calc(c.s, 7, 0);
+      calc(c.s, CalcWhat::Summary);
       return CheckResult::accept();
     });
   k.add("SOMA_TRIBENAO", [](FieldContext& c) {
-    calc(c.s, 3, c.arg(0, 0));
+    calc(c.s, CalcWhat::ExemptTotals, static_cast<CalcShow>(c.arg(0, 0)));
     return CheckResult::accept();
   });
 }

@@ -171,7 +171,7 @@ int direct_donation(Session& s) {
         (void)pay->unlock();
         if (!st.ok()) (void)report_status(s, st);
         if (v.has("JA_CALC")) v.set("JA_CALC", Value(false));
-        calc(s, 7, 0);
+        calc(s, CalcWhat::Summary);
       }
     }
     if (r.last_key == key::Tab || r.last_key == key::ShiftTab) return r.last_key;

@@ -13,7 +13,7 @@
 #include "store/field_values.h"
 #include "store/notices.h"
 #include "store/tables.h"
-#include "store/tax_year.h"
+#include "domain/tax_year.h"
 #include "store/xbase/area.h"
 #include "store/xbase/work_areas.h"
 #include "tax/calc.h"
@@ -238,7 +238,7 @@ Value fdoapag(Session& s, const Value& typed) {
   if (r.part) write_current(s, *pay, {{"I6_5", Value(*r.part)}});
   if (r.reallocate) {
     write_current(s, *pay, {{"I6_4", Value(typed_number(typed))}});
-    calc(s, 7, 0);
+    calc(s, CalcWhat::Summary);
   }
   return typed;
 }
@@ -253,7 +253,7 @@ Value fconfndedu(Session& s, const Value& typed) {
   if (r.retotal) {
     write_current(s, *pay, {{"I6_5", Value(r.keep)}});
     clear_flag(s, "JA_CALC");
-    calc(s, 4, 2);
+    calc(s, CalcWhat::PaymentTotals, CalcShow::Advice);
   }
   return Value(r.keep);
 }

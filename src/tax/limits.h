@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tax/computation.h"
+#include "domain/computation.h"
 
 namespace kx {
 class Session;

@@ -18,7 +18,7 @@
 #include "store/xbase/area.h"
 #include "store/xbase/work_areas.h"
 #include "tax/calc.h"
-#include "tax/computation.h"
+#include "domain/computation.h"
 #include "tax/summary_layout.h"
 
 namespace kx::tax {
@@ -39,7 +39,7 @@ void tell(Session& s, const std::vector<std::string>& lines) { check_ui(s).notic
 
 void csimples(Session& s, int what, int show) {
   if (what != 2) {
-    calc(s, 7, show);
+    calc(s, CalcWhat::Summary, static_cast<CalcShow>(show));
     return;
   }
   Figures f = figures_of(s.vars());
@@ -101,7 +101,7 @@ bool conf_padr(Session& s) {
     set(s, "USAPADRAO", Value(model));
   }
   if (model == "N") {
-    calc(s, 7, 0);
+    calc(s, CalcWhat::Summary);
     return true;
   }
   if (model != "S") {
@@ -116,7 +116,7 @@ bool conf_padr(Session& s) {
     return false;
   }
   prej_rur(s);
-  calc(s, 7, 0);
+  calc(s, CalcWhat::Summary);
   // The result drawn whole in the model now in force.
   if (s.vars().has("TELA") && s.vars().get("TELA").type() == Type::N && s.vars().n("TELA") == Decimal(7))
     draw_summary(s, figures_of(s.vars()), true);

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tax/figures.h"
+#include "domain/figures.h"
 
 namespace kx {
 class Session;

@@ -37,7 +37,7 @@ struct Lists : test::ProgramRun {
     // The computation's checks are not in this layer: stand-ins that accept.
     for (const char* n : {"FDOAPAG", "FCONFNDEDU", "LIMIT3", "LIMIT2", "CALC_RAA", "RAA_OPCAO"})
       checks(s()).add(n, [](FieldContext&) { return CheckResult::accept(); });
-    s().part<DeclarationParts>().calc = [this](Session&, int, int) { ++computed; };
+    s().part<DeclarationParts>().add(part::kCalc, [this](Session&, CalcWhat, CalcShow) { ++computed; });
     vars().set("CPF", Value(kCpf));
     EXPECT_TRUE(copy_out(s(), kCpf, "S").ok());
   }

@@ -127,7 +127,7 @@ TEST(RuralSwitch, TheDefaultActivityOnLeavingTheIdentificationLoadsItsRows) {
     checks(t.s()).add(n, [](FieldContext&) { return CheckResult::accept(); });
   t.vars().set("OPCIR_1", Value(61));
   t.keys().key(key::Esc);
-  EXPECT_EQ(t.s().part<DeclarationParts>().screen(t.s(), 6), key::Esc);
+  EXPECT_EQ((*t.s().part<DeclarationParts>().find(part::kScreen))(t.s(), 6), key::Esc);
   EXPECT_EQ(rtrim(t.vars().c("ATV_BRASIL")), "S");
   EXPECT_EQ(t.copy_rows(table::RuralProperties), 2u);
   ASSERT_TRUE(write_back(t.s(), kCpf, loaded_activity(t.s()), WriteBack{.rural = true}).ok());

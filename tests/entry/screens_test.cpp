@@ -41,7 +41,7 @@ struct Screens : test::ProgramRun {
       ++computed;
       return CheckResult::accept();
     });
-    s().part<DeclarationParts>().calc = [](Session&, int, int) {};
+    s().part<DeclarationParts>().add(part::kCalc, [](Session&, CalcWhat, CalcShow) {});
     // The session's screen keys: F1-F11 ask for a screen while one is read.
     session_keys.emplace(s().part<HotKeys>().push("declaration"));
     for (int n = 1; n <= 11; ++n)
@@ -59,7 +59,7 @@ struct Screens : test::ProgramRun {
     vars().set("OPCIR_1", Value(item));
     vars().set("TELA", Value(screen));
     try {
-      return s().part<DeclarationParts>().screen(s(), screen);
+      return (*s().part<DeclarationParts>().find(part::kScreen))(s(), screen);
     } catch (const KeysExhausted&) {
       ADD_FAILURE() << log_text();
       return 0;

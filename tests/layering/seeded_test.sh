@@ -1,17 +1,42 @@
 #!/bin/sh
-# The layer check passes on the tree and fails on a copy of it with one
-# upward include seeded in (the table engine reaching the shell).
+# The check of the allowed links passes on the tree and fails on copies of it
+# with one fault seeded in each: an include outside the allowed table (the
+# table engine reaching the shell), a never-link (the payments reaching the
+# export), a library linking one it does not include, and two files of the
+# store including each other.
 set -e
 here=$(dirname "$0")
 src=$1
 python3 "$here/check_layers.py" "$src"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-cp -r "$src" "$tmp/src"
-printf '#include "shell/program.h"\n' >> "$tmp/src/store/xbase/table.cpp"
-if out=$(python3 "$here/check_layers.py" "$tmp/src"); then
-  echo "the seeded upward include was not caught" >&2
-  exit 1
-fi
-echo "$out" | grep -q 'store/xbase/table.cpp: includes "shell/program.h" of shell, above store/xbase'
-echo "layers ok; seeded upward include caught: $out"
+
+# seeded NAME EXPECTED COMMAND: runs COMMAND on a fresh copy, then expects the
+# check to fail with a line holding EXPECTED.
+seeded() {
+  rm -rf "$tmp/src"
+  cp -r "$src" "$tmp/src"
+  (cd "$tmp/src" && sh -c "$3")
+  if out=$(python3 "$here/check_layers.py" "$tmp/src"); then
+    echo "seeded $1 was not caught" >&2
+    exit 1
+  fi
+  if ! echo "$out" | grep -qF "$2"; then
+    echo "seeded $1 caught without the expected line ($2):" >&2
+    echo "$out" >&2
+    exit 1
+  fi
+  echo "seeded $1 caught: $(echo "$out" | head -1)"
+}
+
+seeded "upward include" 'store/xbase/table.cpp: includes "shell/program.h" of shell, not among the links allowed to store/xbase' \
+  'printf "#include \"shell/program.h\"\n" >> store/xbase/table.cpp'
+seeded "never-link" 'which payments never includes: payments never reach the export' \
+  'printf "#include \"interchange/export.h\"\n" >> payments/darf.cpp'
+seeded "link without include" 'payments: links kx_tax but includes none of its headers' \
+  'sed -i "s/kx_subsystem(payments /kx_subsystem(payments kx_tax /" payments/CMakeLists.txt'
+seeded "store cycle" 'store: files include each other in a cycle' \
+  'printf "#include \"store/opening.h\"\n" >> store/table_paths.cpp; printf "#include \"store/folders.h\"\n" >> store/opening.cpp'
+seeded "domain reaching the store" 'which domain never includes: the rules are pure' \
+  'printf "#include \"store/tables.h\"\n" >> domain/selic.cpp'
+echo "allowed links ok; every seeded fault caught"

@@ -11,6 +11,7 @@
 #include "platform/os/fault_os.h"
 #include "platform/printing/printouts.h"
 #include "platform/term/keys.h"
+#include "payments/install.h"
 #include "print/batch.h"
 #include "print/install.h"
 #include "print/printer.h"
@@ -39,6 +40,7 @@ struct Printing : ::testing::Test, test::ProgramRun {
     cpfs = test::write_demo_office(dir.path(), contributors);
     EXPECT_EQ(start_up(s(), ""), std::nullopt) << log_text();
     print::install_printing(s());
+    payments::install_payments(s());  // the DARFs among the printouts
     // No preview; the printer chosen at the end of a "NAO DOS" run.
     vars().set("MOSTEL", Value("N"));
     vars().set("MOSIMP", Value("S"));

@@ -40,12 +40,12 @@ struct Session11 : ProgramRun {
   std::function<void(int)> on_screen;
   Session11() {
     EXPECT_EQ(start_up(s(), ""), std::nullopt) << log_text();
-    s().part<DeclarationParts>().screen = [this](Session&, int screen) {
+    s().part<DeclarationParts>().add(part::kScreen, [this](Session&, int screen) {
       screens.push_back(screen);
       if (on_screen) on_screen(screen);
       if (screens.size() <= ends.size()) return ends[screens.size() - 1];
       return key::Esc;
-    };
+    });
   }
   // Two new contributors included and saved (kCpf and 971.241.714-07).
   void include_two() {
@@ -469,7 +469,7 @@ TEST(Declaration, OtherItemsTakeTheContributorChosenToTheirPart) {
   t.keys().text(kCpf).key('S').key(key::alt_letter('F')).key('S').key(key::Esc);
   t.run();
   std::string checked;
-  t.s().part<DeclarationParts>().check = [&](Session& s) { checked = s.vars().c("CPF"); };
+  t.s().part<DeclarationParts>().add(part::kCheck, [&](Session& s) { checked = s.vars().c("CPF"); });
   t.keys().text("97124171407").key(key::Enter).text(kCpf);  // not in any folder: said, and asked again
   (void)menu_select(t.s(), 13);
   EXPECT_TRUE(t.told(S("O contribuinte não foi localizado em nenhum dos diretórios "_cp))) << t.log_text();

@@ -18,7 +18,7 @@
 #include "entry/lists.h"
 #include "entry/screens.h"
 #include "tax/calc.h"
-#include "tax/computation.h"
+#include "domain/computation.h"
 #include "tax/donation.h"
 #include "tax/limits.h"
 #include "tax/result_screen.h"
@@ -46,12 +46,12 @@ struct Opened : ProgramRun {
     register_entry_checks(s());
     install_entry_screens(s());
     install_computation(s());
-    screens = s().part<DeclarationParts>().screen;
-    s().part<DeclarationParts>().screen = [this](Session&, int) {
+    screens = *s().part<DeclarationParts>().find(part::kScreen);
+    s().part<DeclarationParts>().add(part::kScreen, [this](Session&, int) {
       if (body) body();
       body = nullptr;
       return key::Esc;
-    };
+    });
   }
   // Opens contributor `i` (demo kind i), runs the body (answering with
   // `answers`), then leaves with `leave` ('S' save, 'I' ignore).
@@ -100,7 +100,7 @@ TEST(CalcSession, LoadingRecomputesAndDrawnAndSilentAgree) {
     EXPECT_GT(loaded[line(1)], Decimal(0));
     EXPECT_EQ(loaded[Num::IMPPGRE], loaded[line(26)] - loaded[line(35)]);
     t.vars().set("TELA", Value(7));
-    calc(t.s(), 7, 1);
+    calc(t.s(), CalcWhat::Summary, CalcShow::Figures);
     EXPECT_EQ(figures_of(t.vars()).num, loaded.num);
     // Drawn at their places of the complete layout: line 26 on row 8, column 65.
     EXPECT_NE(t.screen_row(8).find(transform(Value(loaded[line(26)]), "@Ez 999,999,999.99")), std::string::npos)
@@ -123,7 +123,7 @@ TEST(CalcSession, DonationsPartsAndPersonNumbersGoIntoTheWorkCopies) {
     ASSERT_TRUE(deps.append_blank().ok());
     ASSERT_TRUE(deps.replace({{"CPF", Value(t.cpfs[1])}, {"CODIDEPEN", Value(99)}}).ok());
     const std::uint32_t recipient = deps.recno();
-    calc(t.s(), 7, 0);
+    calc(t.s(), CalcWhat::Summary);
     ASSERT_TRUE(pay.go_to(donation).ok());
     const Decimal tax = t.vars().n("I13_21");
     EXPECT_EQ(pay.get("I6_5")->number(), D("999999.00") - (tax * Decimal::of(6, 2)).round(2));
@@ -261,7 +261,7 @@ TEST(CalcSession, ADirectDonationAppendsItsPaymentWithinWhatIsLeft) {
   Opened t;
   t.body = [&] {
     t.vars().set("USAPADRAO", Value("N"));
-    calc(t.s(), 7, 0);
+    calc(t.s(), CalcWhat::Summary);
     ASSERT_GT(t.vars().n("I13_21"), Decimal(1000));
     const std::uint32_t rows = t.copy(table::Payments).reccount();
     (void)direct_donation(t.s());

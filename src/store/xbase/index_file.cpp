@@ -11,6 +11,8 @@
 
 namespace kx {
 
+static_assert(index_layout::kPage == IndexFile::kPageSize, "one page size for the layout and the file");
+
 using namespace index_layout;
 
 std::string index_path_of(const std::string& table_path, std::string_view suffix) {

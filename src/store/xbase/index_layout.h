@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/core/status.h"
-#include "store/xbase/index_file.h"
 
 namespace kx::index_layout {
 
@@ -24,7 +23,7 @@ inline constexpr unsigned char kClean = 0, kChanging = 1;
 // Page offsets.
 inline constexpr char kLeaf = 1, kBranch = 2;
 inline constexpr std::size_t P_TYPE = 0, P_COUNT = 2, P_PREV = 4, P_NEXT = 8, P_SUM = 12, P_DATA = 16;
-inline constexpr std::size_t kPage = IndexFile::kPageSize;
+inline constexpr std::size_t kPage = 4096;  // IndexFile::kPageSize (checked where both are seen)
 
 inline std::uint32_t get32(const char* p) {
   std::uint32_t v;

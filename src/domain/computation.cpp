@@ -1,4 +1,4 @@
-#include "tax/computation.h"
+#include "domain/computation.h"
 
 #include <algorithm>
 #include <map>
@@ -6,7 +6,7 @@
 #include "platform/core/cp850.h"
 #include "platform/core/picture.h"
 #include "platform/core/value.h"
-#include "store/tax_year.h"
+#include "domain/tax_year.h"
 
 namespace kx::tax {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tax/figures.h"
+#include "domain/figures.h"
 
 namespace kx::tax {
 

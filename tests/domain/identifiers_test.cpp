@@ -1,4 +1,4 @@
-#include "shell/identifiers.h"
+#include "domain/identifiers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The computation's pure core: tax tables, totals of the rows, both models,
 // allocation, limits, balance, quotas and the what-if calculations.
-#include "tax/computation.h"
+#include "domain/computation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "payments/darf_core.h"
+#include "domain/darf_core.h"
 
-#include "store/selic.h"
+#include "domain/selic.h"
 
 #include <algorithm>
 #include <cstdio>

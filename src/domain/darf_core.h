@@ -18,7 +18,7 @@
 #include "platform/core/cp850.h"
 #include "platform/core/date.h"
 #include "platform/core/decimal.h"
-#include "store/selic.h"
+#include "domain/selic.h"
 
 namespace kx::payments {
 

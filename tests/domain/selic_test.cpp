@@ -1,4 +1,4 @@
-#include "store/selic.h"
+#include "domain/selic.h"
 
 #include <gtest/gtest.h>
 
