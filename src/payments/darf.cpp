@@ -1,3 +1,4 @@
+// DARF slips: the dialog that chooses, dates and prices them, their printing and the log of the slips issued.
 #include "payments/darf.h"
 
 #include <algorithm>
@@ -327,6 +328,72 @@ bool choose_person(Session& s) {
 }
 
 
+// The quota or month asked, or the range of them when several are issued; false when Esc leaves a question.
+bool ask_quota_range(Session& s, DarfState& d, int kind) {
+  const bool quota = kind == 1;
+  const int hi = quota ? 8 : 12;
+  auto number = [&](const std::string& text, int initial, int lo) {
+    return ask_number(s, text, initial, 22, std::string("C"), quota ? "9" : "99",
+                      [lo, hi](const Value& v) { return v.number() >= Decimal(lo) && v.number() <= Decimal(hi); });
+  };
+  auto first = number(S("Quota ou mês Inicial"_cp), d.first, 1);
+  if (!first) return false;
+  d.first = d.last = *first;
+  if (d.several) {
+    auto last = number(S("Quota ou mês Final"_cp), std::max(d.first, d.last), d.first);
+    if (!last) return false;
+    d.last = *last;
+    if (quota)
+      d.future_interest =
+          avisosn(s,
+                  std::vector<std::string>{"Ao imprimir Darfs com data futura imprime o Juros e o Total? (S/N) ",
+                                           "Obs. Utilizar quando for quitar mais de uma quota em no mesmo mes ou",
+                                           "para a segunda quota, pois o juros e conhecido de 1% "},
+                  2)
+              .text() == "S";
+  } else {
+    d.future_interest = true;
+  }
+  if (kind == 2 && d.several) {
+    std::array<Decimal, 12> due{};
+    for (int m = 1; m <= 12; ++m)
+      if (auto v = self_assessment_month(s, m)) due[static_cast<std::size_t>(m - 1)] = v->tax_due;
+    if (auto r = first_month_with_tax(d.first, d.last, due)) d.first = r->first;
+  }
+  return true;
+}
+
+// "Darf Qualquer" (kind 6): every field of the slip typed, starting from the values last typed.
+void add_typed_slip_fields(Session& s, const DarfState& d, const WindowSlot* w, std::vector<GetField>& fields) {
+  Vars& v = s.vars();
+  Windows& win = s.part<Windows>();
+  v.declare("D6_PER", Value(d.period));
+  v.declare("D6_COD", Value(padr(d.code, 4)));
+  v.declare("D6_PRI", Value(d.principal));
+  v.declare("D6_JUR", Value(d.interest_percent.value_or(Decimal(0))));
+  for (int i = 0; i < 5; ++i)
+    v.declare("D6_L" + std::to_string(i + 1), Value(padr(d.lines[static_cast<std::size_t>(i)], 35)));
+  win.write_at(20, 15, 1, S(" Período:               Código:"_cp));
+  win.write_at(20, 16, 1, " Principal:             Juros %:");
+  fields.push_back(var_field(v, "D6_PER", w->top + 15, w->left + 12, "@d"));
+  fields.push_back(var_field(v, "D6_COD", w->top + 15, w->left + 33, "@r 9999"));
+  fields.push_back(var_field(v, "D6_PRI", w->top + 16, w->left + 12, "@Ez 99,999,999.99"));
+  fields.push_back(var_field(v, "D6_JUR", w->top + 16, w->left + 33, "@ez 999.99"));
+  for (int i = 0; i < 5; ++i)
+    fields.push_back(var_field(v, "D6_L" + std::to_string(i + 1), w->top + 10 + i, w->left + 2, "@S35"));
+}
+
+// Kind 6: the typed slip kept for the next one.
+void keep_typed_slip(Vars& v, DarfState& d, Date due) {
+  d.due = due;
+  d.period = v.get("D6_PER").date();
+  d.code = trim(v.get("D6_COD").text());
+  d.principal = v.get("D6_PRI").number();
+  const Decimal pct = v.get("D6_JUR").number();
+  d.interest_percent = pct.is_zero() ? std::nullopt : std::optional<Decimal>(pct);
+  for (int i = 0; i < 5; ++i) d.lines[static_cast<std::size_t>(i)] = v.get("D6_L" + std::to_string(i + 1)).text();
+}
+
 }  // namespace
 
 std::array<Date, 8> quota_due_dates(Session& s) {
@@ -422,38 +489,7 @@ bool darf_dialog(Session& s) {
     bool done = false, printing = false;
     while (!done) {
       // The quota or month (or the range).
-      const bool quota = kind == 1;
-      const int hi = quota ? 8 : 12;
-      auto number = [&](const std::string& text, int initial, int lo) {
-        return ask_number(s, text, initial, 22, std::string("C"), quota ? "9" : "99",
-                          [lo, hi](const Value& v) { return v.number() >= Decimal(lo) && v.number() <= Decimal(hi); });
-      };
-      if (kind <= 5) {
-        auto first = number(S("Quota ou mês Inicial"_cp), d.first, 1);
-        if (!first) break;
-        d.first = d.last = *first;
-        if (d.several) {
-          auto last = number(S("Quota ou mês Final"_cp), std::max(d.first, d.last), d.first);
-          if (!last) break;
-          d.last = *last;
-          if (quota)
-            d.future_interest =
-                avisosn(s,
-                        std::vector<std::string>{"Ao imprimir Darfs com data futura imprime o Juros e o Total? (S/N) ",
-                                                 "Obs. Utilizar quando for quitar mais de uma quota em no mesmo mes ou",
-                                                 "para a segunda quota, pois o juros e conhecido de 1% "},
-                        2)
-                    .text() == "S";
-        } else {
-          d.future_interest = true;
-        }
-        if (kind == 2 && d.several) {
-          std::array<Decimal, 12> due{};
-          for (int m = 1; m <= 12; ++m)
-            if (auto v = self_assessment_month(s, m)) due[static_cast<std::size_t>(m - 1)] = v->tax_due;
-          if (auto r = first_month_with_tax(d.first, d.last, due)) d.first = r->first;
-        }
-      }
+      if (kind <= 5 && !ask_quota_range(s, d, kind)) break;
       // In a batch no contributor is loaded yet: the slip shows the dates only.
       auto slip = single ? load(s, d.first, true, single) : batch_slip(s, d.first);
       if (!slip) {
@@ -467,22 +503,7 @@ bool darf_dialog(Session& s) {
       show_values(s, *slip, price(s, *slip, d.first, rates));
       std::vector<GetField> fields;
       const WindowSlot* w = win.slot(20);
-      if (kind == 6) {
-        // "Darf Qualquer": every field typed.
-        v.declare("D6_PER", Value(d.period));
-        v.declare("D6_COD", Value(padr(d.code, 4)));
-        v.declare("D6_PRI", Value(d.principal));
-        v.declare("D6_JUR", Value(d.interest_percent.value_or(Decimal(0))));
-        for (int i = 0; i < 5; ++i) v.declare("D6_L" + std::to_string(i + 1), Value(padr(d.lines[static_cast<std::size_t>(i)], 35)));
-        win.write_at(20, 15, 1, S(" Período:               Código:"_cp));
-        win.write_at(20, 16, 1, " Principal:             Juros %:");
-        fields.push_back(var_field(v, "D6_PER", w->top + 15, w->left + 12, "@d"));
-        fields.push_back(var_field(v, "D6_COD", w->top + 15, w->left + 33, "@r 9999"));
-        fields.push_back(var_field(v, "D6_PRI", w->top + 16, w->left + 12, "@Ez 99,999,999.99"));
-        fields.push_back(var_field(v, "D6_JUR", w->top + 16, w->left + 33, "@ez 999.99"));
-        for (int i = 0; i < 5; ++i)
-          fields.push_back(var_field(v, "D6_L" + std::to_string(i + 1), w->top + 10 + i, w->left + 2, "@S35"));
-      }
+      if (kind == 6) add_typed_slip_fields(s, d, w, fields);
       fields.push_back(var_field(v, "DF_VCTO", w->top + 4, w->left + 25, "@d"));
       fields.push_back(var_field(v, "DF_PGTO", w->top + 5, w->left + 14, "@d"));
       fields.back().valid = [&](const Value& x) {
@@ -500,15 +521,7 @@ bool darf_dialog(Session& s) {
       if (last_key != key::Esc) {
         const Date due = v.get("DF_VCTO").date();
         if (kind == 1 && due != slip->due && !due.is_empty()) v.set_at("DAT_VENC", d.first, Value(due));
-        if (kind == 6) {
-          d.due = due;
-          d.period = v.get("D6_PER").date();
-          d.code = trim(v.get("D6_COD").text());
-          d.principal = v.get("D6_PRI").number();
-          const Decimal pct = v.get("D6_JUR").number();
-          d.interest_percent = pct.is_zero() ? std::nullopt : std::optional<Decimal>(pct);
-          for (int i = 0; i < 5; ++i) d.lines[static_cast<std::size_t>(i)] = v.get("D6_L" + std::to_string(i + 1)).text();
-        }
+        if (kind == 6) keep_typed_slip(v, d, due);
         d.payment = v.get("DF_PGTO").date();
         // The slip priced again for the dates typed (not loaded again: no question twice).
         Slip again = kind == 6 ? load(s, d.first, true, single).value_or(*slip) : *slip;

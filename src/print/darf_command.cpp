@@ -120,6 +120,72 @@ Options parse(std::span<const std::string> args) {
   return o;
 }
 
+SelicRates read_rates(Session& s) {
+  SelicRates rates;
+  if (auto months = read_selic(s); months.ok())
+    for (const SelicMonth& m : *months) (void)rates.add(m.anomes, m.rate);
+  return rates;
+}
+
+// The CPFs given, or else every contributor of the folder with quotas, in the master's order.
+std::vector<std::string> contributors(const Options& o, Area& master) {
+  std::vector<std::string> cpfs = o.cpfs;
+  if (cpfs.empty())
+    for (Status st = master.go_top(); st.ok() && !master.eof(); st = master.skip())
+      if (!master.deleted() && number_field(master, "QTD_QUOTA") >= Decimal(1))
+        cpfs.push_back(text_field(master, "CPF"));
+  return cpfs;
+}
+
+// The output of --print: a file, a PDF (in memory first), or the terminal's printer.
+struct SlipOutput {
+  std::unique_ptr<PrintOutput> file;
+  MemoryPrintSink* memory = nullptr;
+  PrintOutput* out = nullptr;
+};
+
+// Opens the output of --print; false when it cannot be opened.
+bool open_output(Session& s, CommandIo& io, const Options& o, SlipOutput& output) {
+  if (!o.to.empty()) {
+    auto sink = FilePrintSink::create(s.os(), o.to);
+    if (!sink.ok()) {
+      io.err << "korvex darf: " << cp850::to_utf8(sink.status().message()) << "\n";
+      return false;
+    }
+    output.file = std::make_unique<PrintOutput>(std::move(*sink));
+  } else if (!o.pdf.empty()) {
+    auto sink = std::make_unique<MemoryPrintSink>();
+    output.memory = sink.get();
+    output.file = std::make_unique<PrintOutput>(std::move(sink));
+  } else if (!prep_imp(s)) {
+    return false;
+  }
+  output.out = output.file ? output.file.get() : print_job(s).out.get();
+  return true;
+}
+
+// Ends the printed slips: the file closed (a PDF rendered from what was printed) or the printer's output finished.
+// False when that failed.
+bool finish_slips(Session& s, CommandIo& io, const Options& o, SlipOutput& output, const PrintJob& job,
+                  const std::vector<std::string>& cpfs) {
+  bool ok = true;
+  Status done;
+  if (output.file) {
+    done = output.file->finish();
+    if (done.ok() && output.memory) {
+      const std::string bytes = output.memory->data();
+      done = replace_file(s.os(), o.pdf, render_stream(bytes, job.strings).pdf());
+    }
+  } else if (!finish_output(s, 1, cpfs.size() == 1 ? cpfs[0] : std::string(), false)) {
+    ok = false;
+  }
+  if (!done.ok()) {
+    io.err << "korvex darf: " << cp850::to_utf8(done.message()) << "\n";
+    ok = false;
+  }
+  return ok;
+}
+
 }  // namespace
 
 int darf_command(CommandIo& io, std::span<const std::string> args) {
@@ -132,14 +198,8 @@ int darf_command(CommandIo& io, std::span<const std::string> args) {
     }
     const Date today = s.clock().today();
     const Date payment = o.payment.value_or(default_payment_date(today));
-    SelicRates rates;
-    if (auto months = read_selic(s); months.ok())
-      for (const SelicMonth& m : *months) (void)rates.add(m.anomes, m.rate);
-    std::array<Date, 8> due{};
-    for (int i = 0; i < 8; ++i) {
-      const Value& d = s.vars().at("DAT_VENC", i + 1);
-      due[static_cast<std::size_t>(i)] = d.type() == Type::D ? d.date() : Date{};
-    }
+    const SelicRates rates = read_rates(s);
+    const std::array<Date, 8> due = quota_due_dates(s);
     Area* master = contributor_table(s);
     if (!master) return status = 1;
     if (Status st = abertura(s, table::Summary); !st.ok()) {
@@ -148,34 +208,11 @@ int darf_command(CommandIo& io, std::span<const std::string> args) {
     }
     Area* summary = s.part<WorkAreas>().area(table::Summary);
     (void)master->set_order(1);
-    std::vector<std::string> cpfs = o.cpfs;
-    if (cpfs.empty())
-      for (Status st = master->go_top(); st.ok() && !master->eof(); st = master->skip())
-        if (!master->deleted() && number_field(*master, "QTD_QUOTA") >= Decimal(1))
-          cpfs.push_back(text_field(*master, "CPF"));
+    const std::vector<std::string> cpfs = contributors(o, *master);
     const std::string folder = BAR_FORA(var_text(s, "LOCARQ"));
     const auto issued = last_issued(s.os(), folder);
-    // The output of --print: a file, a PDF (in memory first), or the terminal's printer.
-    std::unique_ptr<PrintOutput> file_out;
-    MemoryPrintSink* memory = nullptr;
-    PrintOutput* out = nullptr;
-    if (o.print) {
-      if (!o.to.empty()) {
-        auto sink = FilePrintSink::create(s.os(), o.to);
-        if (!sink.ok()) {
-          io.err << "korvex darf: " << cp850::to_utf8(sink.status().message()) << "\n";
-          return status = 1;
-        }
-        file_out = std::make_unique<PrintOutput>(std::move(*sink));
-      } else if (!o.pdf.empty()) {
-        auto sink = std::make_unique<MemoryPrintSink>();
-        memory = sink.get();
-        file_out = std::make_unique<PrintOutput>(std::move(sink));
-      } else if (!prep_imp(s)) {
-        return status = 1;
-      }
-      out = file_out ? file_out.get() : print_job(s).out.get();
-    }
+    SlipOutput output;
+    if (o.print && !open_output(s, io, o, output)) return status = 1;
     const PrintJob& job = print_job(s);
     DarfPrintState state;
     state.offset = o.offset;
@@ -226,7 +263,7 @@ int darf_command(CommandIo& io, std::span<const std::string> args) {
                                          {cpf, text_field(*master, "NOMECONTR"), text_field(*master, "TELEFO")});
         Status st;
         for (int c = 0; c < copies && st.ok(); ++c)
-          st = print_darf(*out, d, static_cast<DarfPaper>(o.paper), state);
+          st = print_darf(*output.out, d, static_cast<DarfPaper>(o.paper), state);
         if (!st.ok()) {
           io.err << "korvex darf: " << cp850::to_utf8(st.message()) << "\n";
           return status = 1;
@@ -235,20 +272,7 @@ int darf_command(CommandIo& io, std::span<const std::string> args) {
       }
     }
     if (!o.print) return status;
-    Status done;
-    if (file_out) {
-      done = file_out->finish();
-      if (done.ok() && memory) {
-        const std::string bytes = memory->data();
-        done = replace_file(s.os(), o.pdf, render_stream(bytes, job.strings).pdf());
-      }
-    } else if (!finish_output(s, 1, cpfs.size() == 1 ? cpfs[0] : std::string(), false)) {
-      status = 1;
-    }
-    if (!done.ok()) {
-      io.err << "korvex darf: " << cp850::to_utf8(done.message()) << "\n";
-      status = 1;
-    }
+    if (!finish_slips(s, io, o, output, job, cpfs)) status = 1;
     return status;
   });
   return ran == 0 ? status : ran;

@@ -1,3 +1,4 @@
+// Backups of the declaration tables: archives written, checked and restored, and tables copied between folders.
 #include "shell/backup_engine.h"
 
 #include <algorithm>
@@ -309,6 +310,51 @@ Result<RestoreReport> swap_into(Session& s, RestoreScratch& scratch, std::vector
   return RestoreReport{std::move(tables), std::move(skipped)};
 }
 
+// Copies the rows not deleted of the held table `t` (its file at `path`) into `scratch`: the header with the
+// live count, the rows, the end mark; the contributors lose their open marks.  Sets the copy's rows and size.
+Status copy_live_rows(Os& os, Table& t, const std::string& path, const std::string& scratch, TableCopy& copy) {
+  const dbf::Header& h = t.header();
+  auto raw = os.open(path, OpenMode::Read);
+  if (!raw.ok()) return raw.status();
+  std::string head(h.header_size, '\0');
+  if (Status r = (*raw)->read_exact(0, head.data(), head.size()); !r.ok()) return r;
+  auto f = os.open(scratch, OpenMode::Create);
+  if (!f.ok()) return f.status();
+  if (Status r = (*f)->truncate(0); !r.ok()) return r;
+  std::uint64_t at = head.size();
+  std::uint32_t live = 0;
+  const std::uint32_t count = t.count();
+  constexpr std::uint32_t kBatch = 256;
+  std::string pending;
+  for (std::uint32_t r = 1; r <= count; r += kBatch) {
+    auto many = t.read_many(r, std::min(kBatch, count - r + 1));
+    if (!many.ok()) return many.status();
+    for (std::size_t off = 0; off + h.record_size <= many->size(); off += h.record_size) {
+      if ((*many)[off] == dbf::kDeleted) continue;
+      pending.append(*many, off, h.record_size);
+      ++live;
+    }
+    if (Status r2 = (*f)->write_at(at, pending); !r2.ok()) return r2;
+    at += pending.size();
+    pending.clear();
+  }
+  if (Status r = (*f)->write_at(at, std::string_view("\x1a", 1)); !r.ok()) return r;
+  for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<char>((live >> (8 * i)) & 0xff);
+  if (Status r = (*f)->write_at(0, head); !r.ok()) return r;
+  if (Status r = (*f)->close(); !r.ok()) return r;
+  copy.rows = live;
+  copy.size = at + 1;
+  if (copy.number == table::Contributors) {
+    // Marks of contributors open on a terminal stay with the source.
+    auto copied = Table::open(os, scratch, Share::Exclusive);
+    if (!copied.ok()) return copied.status();
+    Status c = clear_open_marks(**copied);
+    if (Status cl = (*copied)->close(); c.ok()) c = cl;
+    if (!c.ok()) return c;
+  }
+  return sync_file(os, scratch);
+}
+
 }  // namespace
 
 std::vector<std::pair<int, std::string>> declaration_tables(Session& s, const std::string& folder) {
@@ -566,47 +612,7 @@ Result<std::vector<TableCopy>> copy_tables(Session& s, const std::string& source
     if (progress) progress(name);
     Written w{{n, name}, old.count(n) ? old[n]->path() : join_path(dest, name), {}};
     w.scratch = w.target + "~";
-    Status st = [&]() -> Status {
-      auto raw = os.open(path, OpenMode::Read);
-      if (!raw.ok()) return raw.status();
-      std::string head(h.header_size, '\0');
-      if (Status r = (*raw)->read_exact(0, head.data(), head.size()); !r.ok()) return r;
-      auto f = os.open(w.scratch, OpenMode::Create);
-      if (!f.ok()) return f.status();
-      if (Status r = (*f)->truncate(0); !r.ok()) return r;
-      std::uint64_t at = head.size();
-      std::uint32_t live = 0;
-      const std::uint32_t count = t.count();
-      constexpr std::uint32_t kBatch = 256;
-      std::string pending;
-      for (std::uint32_t r = 1; r <= count; r += kBatch) {
-        auto many = t.read_many(r, std::min(kBatch, count - r + 1));
-        if (!many.ok()) return many.status();
-        for (std::size_t off = 0; off + h.record_size <= many->size(); off += h.record_size) {
-          if ((*many)[off] == dbf::kDeleted) continue;
-          pending.append(*many, off, h.record_size);
-          ++live;
-        }
-        if (Status r2 = (*f)->write_at(at, pending); !r2.ok()) return r2;
-        at += pending.size();
-        pending.clear();
-      }
-      if (Status r = (*f)->write_at(at, std::string_view("\x1a", 1)); !r.ok()) return r;
-      for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<char>((live >> (8 * i)) & 0xff);
-      if (Status r = (*f)->write_at(0, head); !r.ok()) return r;
-      if (Status r = (*f)->close(); !r.ok()) return r;
-      w.copy.rows = live;
-      w.copy.size = at + 1;
-      if (n == table::Contributors) {
-        // Marks of contributors open on a terminal stay with the source.
-        auto copy = Table::open(os, w.scratch, Share::Exclusive);
-        if (!copy.ok()) return copy.status();
-        Status c = clear_open_marks(**copy);
-        if (Status cl = (*copy)->close(); c.ok()) c = cl;
-        if (!c.ok()) return c;
-      }
-      return sync_file(os, w.scratch);
-    }();
+    const Status st = copy_live_rows(os, t, path, w.scratch, w.copy);
     written.push_back(w);
     if (!st.ok()) {
       drop_written();

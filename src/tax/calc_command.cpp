@@ -1,3 +1,4 @@
+// korvex calc: the declarations of a folder recomputed as a final save does, the summaries stored and listed.
 #include "tax/calc_command.h"
 
 #include <algorithm>
@@ -165,6 +166,215 @@ bool seek_cpf(Area& a, const std::string& cpf) {
   return a.seek(Value(cpf)).ok() && a.found() && !a.eof() && rtrim(field(a, "CPF").text()) == cpf;
 }
 
+// The status that locks a declaration against changes (the office's STATRAVA); 0 for none.
+int locking_status(Session& s) {
+  int locking = 0;
+  if (abertura(s, table::Office).ok())
+    if (Area* office = s.part<WorkAreas>().area(table::Office); office && office->go_top().ok() && !office->eof()) {
+      const Value st = field(*office, "STATRAVA");
+      if (st.type() == Type::N) locking = static_cast<int>(st.number().to_int64());
+    }
+  (void)s.part<WorkAreas>().close(table::Office);
+  return locking;
+}
+
+// Whether every value of `now` equals the one of the same field in `was`.
+bool same_fields(const Fields& now, const Fields& was) {
+  std::map<std::string, const Value*> disk;
+  for (const auto& [name, value] : was) disk[name] = &value;
+  bool all = true;
+  for (const auto& [name, value] : now)
+    if (auto d = disk.find(name); d == disk.end() || !same(*d->second, value)) all = false;
+  return all;
+}
+
+// One recalculation: the contributors read under the hold on table 1, computed in memory, written under the
+// hold again, and reported.
+struct Recalc {
+  Session& s;
+  DeadlineNotices& notices;
+  const CalcOptions& options;
+  std::ostream& err;
+  int skipped = 0;
+  std::vector<Contributor> people{};
+  std::map<std::string, std::size_t> by_cpf{};
+  std::set<std::string> not_written{};
+
+  void skip(const std::string& cpf, std::string_view why) {
+    err << cpf << ": skipped: " << why << '\n';
+    ++skipped;
+  }
+  Result<std::unique_ptr<Area>> hold_table(int table) { return hold(s, notices, table, options.lock_seconds); }
+
+  Status read();
+  void take(Area& m, Area& summary, const std::string& cpf);
+  Status read_details();
+  void compute_all(Date today);
+  Status write(int locking);
+  bool write_one(Contributor& c, Area& m, Area& summary, int locking);
+  void report(std::ostream& out) const;
+};
+
+// Reading: the rows of every contributor, under the hold on table 1.
+Status Recalc::read() {
+  auto master = hold_table(table::Contributors);
+  if (!master.ok()) return master.status();
+  Area& m = **master;
+  std::vector<std::string> wanted;
+  if (options.cpfs.empty()) {
+    for (Status st = m.go_top(); st.ok() && !m.eof(); st = m.skip()) wanted.push_back(rtrim(field(m, "CPF").text()));
+  } else {
+    for (const std::string& c : options.cpfs) wanted.push_back(c);
+  }
+  auto gate = hold_table(table::Summary);
+  if (!gate.ok()) return gate.status();
+  Area& summary = **gate;
+  for (const std::string& cpf : wanted) take(m, summary, cpf);
+  if (Status st = read_details(); !st.ok()) return st;
+  (void)summary.close();
+  (void)m.close();
+  return Status();
+}
+
+// The contributor's figures from table 1 and the summary, with the values stored there to compare.
+void Recalc::take(Area& m, Area& summary, const std::string& cpf) {
+  if (by_cpf.count(cpf)) return;
+  if (!seek_cpf(m, cpf)) {
+    skip(cpf, "unknown CPF");
+    return;
+  }
+  if (const std::string t = rtrim(field(m, "NUSUAT").text()); !t.empty()) {
+    skip(cpf, "open on terminal " + t);
+    return;
+  }
+  if (!seek_cpf(summary, cpf)) {
+    skip(cpf, "no row in the declaration summary (IMP0113)");
+    return;
+  }
+  Contributor c;
+  c.cpf = cpf;
+  Figures disk_master, disk_summary;
+  read_figures(disk_master, m);
+  read_figures(disk_summary, summary);
+  c.was_master = field_values(table::Contributors, disk_master);
+  c.was_master.emplace_back("NRQUOTA", field(m, "NRQUOTA"));
+  c.was_master.emplace_back("DFQUOTA", field(m, "DFQUOTA"));
+  c.was_summary = field_values(table::Summary, disk_summary);
+  read_figures(c.f, m);
+  read_figures(c.f, summary);
+  c.summary_record = summary.record();
+  c.master_record = m.record();
+  by_cpf[cpf] = people.size();
+  people.push_back(std::move(c));
+}
+
+// The detail rows, each table read once.
+Status Recalc::read_details() {
+  for (int n : {table::Incomes, table::Dependents, table::Payments}) {
+    auto t = hold_table(n);
+    if (!t.ok() && t.status().code() == StatusCode::NotFound) continue;  // no rows of that kind
+    if (!t.ok()) return t.status();
+    Area& a = **t;
+    (void)a.set_order(0);
+    for (Status st = a.go_top(); st.ok() && !a.eof(); st = a.skip()) {
+      auto it = by_cpf.find(rtrim(field(a, "CPF").text()));
+      if (it == by_cpf.end()) continue;
+      Rows& r = people[it->second].rows;
+      if (n == table::Incomes) r.incomes.push_back(income_row(a));
+      else if (n == table::Dependents) r.persons.push_back(person_row(a));
+      else r.payments.push_back(payment_row(a));
+    }
+    (void)a.close();
+  }
+  return Status();
+}
+
+// Computing, in memory.
+void Recalc::compute_all(Date today) {
+  for (Contributor& c : people) {
+    const Outcome o = compute(c.f, c.rows, today);
+    c.notices = o.notices.messages;
+    c.summary = stored_fields(table::Summary, c.f);
+    c.master = stored_fields(table::Contributors, c.f);
+    // The same as stored when every value a save writes equals the one there.
+    c.was_same = same_fields(c.summary, c.was_summary) && same_fields(c.master, c.was_master);
+    c.was_summary.clear();
+    c.was_master.clear();
+  }
+}
+
+// Writing, under the hold on table 1 again.
+Status Recalc::write(int locking) {
+  auto master = hold_table(table::Contributors);
+  if (!master.ok()) return master.status();
+  auto gate = hold_table(table::Summary);
+  if (!gate.ok()) return gate.status();
+  Area& m = **master;
+  Area& summary = **gate;
+  for (Contributor& c : people)
+    if (!write_one(c, m, summary, locking)) not_written.insert(c.cpf);
+  (void)summary.close();
+  (void)m.close();
+  return Status();
+}
+
+// Stores the contributor's computed fields unless another terminal has it or saved it meanwhile; false when it
+// was skipped (told on the error stream).  A declaration locked against changes is left as it is.
+bool Recalc::write_one(Contributor& c, Area& m, Area& summary, int locking) {
+  if (!seek_cpf(m, c.cpf)) {
+    skip(c.cpf, "unknown CPF");
+    return false;
+  }
+  const Value st = field(m, "ESTATUS");
+  if (locking != 0 && st.type() == Type::N && st.number() == Decimal(locking))
+    return true;  // locked against changes: shown, never written
+  notices.reset(options.lock_seconds);
+  if (!rec_lock_in(s, &m, options.lock_seconds)) {
+    skip(c.cpf, "its master row is locked by another terminal");
+    return false;
+  }
+  (void)m.reread();
+  bool ok = true;
+  if (const std::string t = rtrim(field(m, "NUSUAT").text()); !t.empty()) {
+    skip(c.cpf, "open on terminal " + t);
+    ok = false;
+  } else if (m.record() != c.master_record || !seek_cpf(summary, c.cpf) || summary.record() != c.summary_record) {
+    // A terminal saved it meanwhile: its values stand.
+    skip(c.cpf, "changed meanwhile");
+    ok = false;
+  }
+  if (ok) {
+    Status w = summary.lock_record();
+    if (w.ok()) w = summary.replace(c.summary);
+    (void)summary.unlock();
+    if (w.ok()) w = m.replace(c.master);
+    if (!w.ok()) {
+      skip(c.cpf, cp850::to_utf8(w.message()));
+      ok = false;
+    }
+  }
+  (void)m.unlock();
+  return ok;
+}
+
+// One line per contributor written (or left locked), its notices before it on the error stream.
+void Recalc::report(std::ostream& out) const {
+  for (const Contributor& c : people) {
+    if (not_written.count(c.cpf)) continue;  // skipped: told on the error stream
+    for (const auto& lines : c.notices) {
+      err << c.cpf << ":";
+      for (const std::string& l : lines) err << ' ' << cp850::to_utf8(rtrim(l));
+      err << '\n';
+    }
+    const Figures& f = c.f;
+    std::string quotas;
+    if (f[line(36)].sign() > 0 && f[line(36)] < minimum_payable()) quotas = "não pagar";
+    else quotas = std::to_string(f.quotas()) + "x" + plain(f[line(37)]);
+    out << c.cpf << '\t' << (f.simplified() ? "simplificado" : "completo") << '\t' << plain(f[line(26)]) << '\t'
+        << plain(f[Num::IMPPGRE]) << '\t' << quotas << '\t' << (c.was_same ? "igual" : "alterado") << '\n';
+  }
+}
+
 }  // namespace
 
 Result<int> recalculate(Os& os, Clock& clock, const CalcOptions& options, std::ostream& out, std::ostream& err) {
@@ -180,178 +390,15 @@ Result<int> recalculate(Os& os, Clock& clock, const CalcOptions& options, std::o
   s.part<StoreNotices>().install(std::move(owned));
   s.part<WorkAreas>().set_hide_deleted(true);
 
-  // The status that locks a declaration against changes.
-  int locking = 0;
-  if (abertura(s, table::Office).ok())
-    if (Area* office = s.part<WorkAreas>().area(table::Office); office && office->go_top().ok() && !office->eof()) {
-      const Value st = field(*office, "STATRAVA");
-      if (st.type() == Type::N) locking = static_cast<int>(st.number().to_int64());
-    }
-  (void)s.part<WorkAreas>().close(table::Office);
-
-  int skipped = 0;
-  auto skip = [&](const std::string& cpf, std::string_view why) {
-    err << cpf << ": skipped: " << why << '\n';
-    ++skipped;
-  };
-
-  // ---- Reading: the rows of every contributor, under the hold on table 1.
-  std::vector<Contributor> people;
-  std::map<std::string, std::size_t> by_cpf;
-  {
-    auto master = hold(s, notices, table::Contributors, options.lock_seconds);
-    if (!master.ok()) return master.status();
-    Area& m = **master;
-    std::vector<std::string> wanted;
-    if (options.cpfs.empty()) {
-      for (Status st = m.go_top(); st.ok() && !m.eof(); st = m.skip()) wanted.push_back(rtrim(field(m, "CPF").text()));
-    } else {
-      for (const std::string& c : options.cpfs) wanted.push_back(c);
-    }
-    auto gate = hold(s, notices, table::Summary, options.lock_seconds);
-    if (!gate.ok()) return gate.status();
-    Area& summary = **gate;
-    for (const std::string& cpf : wanted) {
-      if (by_cpf.count(cpf)) continue;
-      if (!seek_cpf(m, cpf)) {
-        skip(cpf, "unknown CPF");
-        continue;
-      }
-      if (const std::string t = rtrim(field(m, "NUSUAT").text()); !t.empty()) {
-        skip(cpf, "open on terminal " + t);
-        continue;
-      }
-      if (!seek_cpf(summary, cpf)) {
-        skip(cpf, "no row in the declaration summary (IMP0113)");
-        continue;
-      }
-      Contributor c;
-      c.cpf = cpf;
-      Figures disk_master, disk_summary;
-      read_figures(disk_master, m);
-      read_figures(disk_summary, summary);
-      c.was_master = field_values(table::Contributors, disk_master);
-      c.was_master.emplace_back("NRQUOTA", field(m, "NRQUOTA"));
-      c.was_master.emplace_back("DFQUOTA", field(m, "DFQUOTA"));
-      c.was_summary = field_values(table::Summary, disk_summary);
-      read_figures(c.f, m);
-      read_figures(c.f, summary);
-      c.summary_record = summary.record();
-      c.master_record = m.record();
-      by_cpf[cpf] = people.size();
-      people.push_back(std::move(c));
-    }
-    // The detail rows, each table read once.
-    for (int n : {table::Incomes, table::Dependents, table::Payments}) {
-      auto t = hold(s, notices, n, options.lock_seconds);
-      if (!t.ok() && t.status().code() == StatusCode::NotFound) continue;  // no rows of that kind
-      if (!t.ok()) return t.status();
-      Area& a = **t;
-      (void)a.set_order(0);
-      for (Status st = a.go_top(); st.ok() && !a.eof(); st = a.skip()) {
-        auto it = by_cpf.find(rtrim(field(a, "CPF").text()));
-        if (it == by_cpf.end()) continue;
-        Rows& r = people[it->second].rows;
-        if (n == table::Incomes) r.incomes.push_back(income_row(a));
-        else if (n == table::Dependents) r.persons.push_back(person_row(a));
-        else r.payments.push_back(payment_row(a));
-      }
-      (void)a.close();
-    }
-    (void)summary.close();
-    (void)m.close();
-  }
-
-  // ---- Computing, in memory.
-  const Date today = clock.today();
-  for (Contributor& c : people) {
-    const Outcome o = compute(c.f, c.rows, today);
-    c.notices = o.notices.messages;
-    c.summary = stored_fields(table::Summary, c.f);
-    c.master = stored_fields(table::Contributors, c.f);
-    // The same as stored when every value a save writes equals the one there.
-    c.was_same = true;
-    auto compare = [&](const Fields& now, const Fields& was) {
-      std::map<std::string, const Value*> disk;
-      for (const auto& [name, value] : was) disk[name] = &value;
-      for (const auto& [name, value] : now)
-        if (auto d = disk.find(name); d == disk.end() || !same(*d->second, value)) c.was_same = false;
-    };
-    compare(c.summary, c.was_summary);
-    compare(c.master, c.was_master);
-    c.was_summary.clear();
-    c.was_master.clear();
-  }
-
+  const int locking = locking_status(s);
+  Recalc run{s, notices, options, err};
+  if (Status st = run.read(); !st.ok()) return st;
+  run.compute_all(clock.today());
   if (options.after_reading) options.after_reading();
-
-  // ---- Writing, under the hold on table 1 again.
-  std::set<std::string> not_written;
-  if (!options.dry_run && !people.empty()) {
-    auto master = hold(s, notices, table::Contributors, options.lock_seconds);
-    if (!master.ok()) return master.status();
-    auto gate = hold(s, notices, table::Summary, options.lock_seconds);
-    if (!gate.ok()) return gate.status();
-    Area& m = **master;
-    Area& summary = **gate;
-    for (Contributor& c : people) {
-      if (!seek_cpf(m, c.cpf)) {
-        skip(c.cpf, "unknown CPF");
-        not_written.insert(c.cpf);
-        continue;
-      }
-      const Value st = field(m, "ESTATUS");
-      if (locking != 0 && st.type() == Type::N && st.number() == Decimal(locking))
-        continue;  // locked against changes: shown, never written
-      notices.reset(options.lock_seconds);
-      if (!rec_lock_in(s, &m, options.lock_seconds)) {
-        skip(c.cpf, "its master row is locked by another terminal");
-        not_written.insert(c.cpf);
-        continue;
-      }
-      (void)m.reread();
-      bool ok = true;
-      if (const std::string t = rtrim(field(m, "NUSUAT").text()); !t.empty()) {
-        skip(c.cpf, "open on terminal " + t);
-        ok = false;
-      } else if (m.record() != c.master_record || !seek_cpf(summary, c.cpf) ||
-                 summary.record() != c.summary_record) {
-        // A terminal saved it meanwhile: its values stand.
-        skip(c.cpf, "changed meanwhile");
-        ok = false;
-      }
-      if (ok) {
-        Status w = summary.lock_record();
-        if (w.ok()) w = summary.replace(c.summary);
-        (void)summary.unlock();
-        if (w.ok()) w = m.replace(c.master);
-        if (!w.ok()) {
-          skip(c.cpf, cp850::to_utf8(w.message()));
-          ok = false;
-        }
-      }
-      (void)m.unlock();
-      if (!ok) not_written.insert(c.cpf);
-    }
-    (void)summary.close();
-    (void)m.close();
-  }
-
-  for (const Contributor& c : people) {
-    if (not_written.count(c.cpf)) continue;  // skipped: told on the error stream
-    for (const auto& lines : c.notices) {
-      err << c.cpf << ":";
-      for (const std::string& l : lines) err << ' ' << cp850::to_utf8(rtrim(l));
-      err << '\n';
-    }
-    const Figures& f = c.f;
-    std::string quotas;
-    if (f[line(36)].sign() > 0 && f[line(36)] < minimum_payable()) quotas = "não pagar";
-    else quotas = std::to_string(f.quotas()) + "x" + plain(f[line(37)]);
-    out << c.cpf << '\t' << (f.simplified() ? "simplificado" : "completo") << '\t' << plain(f[line(26)]) << '\t'
-        << plain(f[Num::IMPPGRE]) << '\t' << quotas << '\t' << (c.was_same ? "igual" : "alterado") << '\n';
-  }
-  return skipped > 0 ? 1 : 0;
+  if (!options.dry_run && !run.people.empty())
+    if (Status st = run.write(locking); !st.ok()) return st;
+  run.report(out);
+  return run.skipped > 0 ? 1 : 0;
 }
 
 Status recompute_folder(Os& os, Clock& clock, const std::string& program, const std::string& folder) {

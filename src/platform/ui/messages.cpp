@@ -1,3 +1,4 @@
+// Messages to the user: MENS windows and bottom-row notices, the AVISOSN button box, AVISO and the error beep.
 #include "platform/ui/messages.h"
 
 #include <algorithm>
@@ -42,6 +43,67 @@ std::vector<std::string> rows_of(std::string_view text, int width) {
 
 void blank_bottom(Screen& scr) { scr.fill(Rect{24, 0, 24, 79}, ' ', colour_or_default("GR+/B")); }
 
+// The width of the answer field (mode 4) for the variable's value; a number also gets its shape.
+int answer_width(const Value& v, const MensArgs& a, std::optional<NumberShape>& shape) {
+  switch (v.type()) {
+    case Type::C:
+    case Type::M:
+      return static_cast<int>(v.text().size());
+    case Type::N:
+      shape = NumberShape{a.width.value_or(10), 0};
+      return a.width.value_or(10);
+    case Type::D:
+      return 10;  // dd/mm/yyyy: the century is always shown
+    case Type::L:
+      return 1;
+  }
+  return 0;
+}
+
+// The window's left column: a number as given, "E" at the edge, "C" centred, otherwise against the right side.
+int window_left(const MensArgs& a, int width, int frame) {
+  int left = 75 - width;
+  if (const int* n = std::get_if<int>(&a.left)) left = *n;
+  if (const std::string* t = std::get_if<std::string>(&a.left)) {
+    if (*t == "E" || *t == "e")
+      left = 2;
+    else if (*t == "C" || *t == "c")
+      left = (80 - width) / 2;
+  }
+  // The default column is never negative (a long text starts at the edge).
+  if (std::holds_alternative<std::monostate>(a.left) || std::holds_alternative<std::string>(a.left))
+    left = std::max(frame == 1 ? 1 : 0, left);
+  return left;
+}
+
+// Mode 0: the text on the bottom row, at column 1 or centred.
+void bottom_notice(Console& con, const MensArgs& a, const std::string& text) {
+  Screen& scr = con.screen();
+  blank_bottom(scr);
+  const std::string plain = plain_text(text);
+  const auto* align = std::get_if<std::string>(&a.left);
+  const int col = align && (*align == "C" || *align == "c") ? CENTER(plain) : 1;
+  scr.write(24, col, plain, colour_or_default("GR+/B"));
+  scr.show_cursor(true);
+  con.log_message("MENS0", {plain});
+  con.refresh();  // a notice is often followed by work without a key wait
+}
+
+// Mode 2: waits for one of the letters (in either case) and answers it in capitals.
+Value ask_letter(Console& con, Windows& win, int slot, std::size_t entry, const std::string& given) {
+  const std::string letters = cp850::upper(given);
+  while (true) {
+    const int k = con.wait_key();
+    if (!key::is_printable(k)) continue;
+    const char up = static_cast<char>(cp850::upper(static_cast<unsigned char>(k)));
+    if (letters.find(up) != std::string::npos) {
+      win.close(slot);
+      con.answer(entry, std::string(1, up));
+      return Value(std::string(1, up));
+    }
+  }
+}
+
 }  // namespace
 
 int int_var(Session& s, std::string_view name) {
@@ -79,23 +141,7 @@ Value mens(Session& s, const MensArgs& a) {
   int field_width = 0;
   std::optional<NumberShape> shape;
   if (mode == 4) {
-    const Value& v = vars.get(a.letters);
-    switch (v.type()) {
-      case Type::C:
-      case Type::M:
-        field_width = static_cast<int>(v.text().size());
-        break;
-      case Type::N:
-        field_width = a.width.value_or(10);
-        shape = NumberShape{field_width, 0};
-        break;
-      case Type::D:
-        field_width = 10;
-        break;  // dd/mm/yyyy: the century is always shown
-      case Type::L:
-        field_width = 1;
-        break;
-    }
+    field_width = answer_width(vars.get(a.letters), a, shape);
     text += space(field_width);
   }
   const int len = static_cast<int>(text.size());
@@ -109,27 +155,10 @@ Value mens(Session& s, const MensArgs& a) {
   }
 
   const int top = a.top.value_or(20);
-  int left = 75 - width;
-  if (const int* n = std::get_if<int>(&a.left)) left = *n;
-  if (const std::string* t = std::get_if<std::string>(&a.left)) {
-    if (*t == "E" || *t == "e")
-      left = 2;
-    else if (*t == "C" || *t == "c")
-      left = (80 - width) / 2;
-  }
-  // The default column is never negative (a long text starts at the edge).
-  if (std::holds_alternative<std::monostate>(a.left) || std::holds_alternative<std::string>(a.left))
-    left = std::max(frame == 1 ? 1 : 0, left);
+  const int left = window_left(a, width, frame);
 
   if (mode == 0) {
-    blank_bottom(scr);
-    const std::string plain = plain_text(text);
-    const auto* align = std::get_if<std::string>(&a.left);
-    const int col = align && (*align == "C" || *align == "c") ? CENTER(plain) : 1;
-    scr.write(24, col, plain, colour_or_default("GR+/B"));
-    scr.show_cursor(true);
-    con.log_message("MENS0", {plain});
-    con.refresh();  // a notice is often followed by work without a key wait
+    bottom_notice(con, a, text);
     return Value("");
   }
 
@@ -162,19 +191,8 @@ Value mens(Session& s, const MensArgs& a) {
       win.close(slot);
       return Value("");
     }
-    case 2: {
-      const std::string letters = cp850::upper(a.letters);
-      while (true) {
-        const int k = con.wait_key();
-        if (!key::is_printable(k)) continue;
-        const char up = static_cast<char>(cp850::upper(static_cast<unsigned char>(k)));
-        if (letters.find(up) != std::string::npos) {
-          win.close(slot);
-          con.answer(entry, std::string(1, up));
-          return Value(std::string(1, up));
-        }
-      }
-    }
+    case 2:
+      return ask_letter(con, win, slot, entry, a.letters);
     case 4: {
       const int row = w->top + lines - 1;
       const int col = lines == 1 ? w->left + prompt_len + 1 : w->usable_right() - field_width + 1;

@@ -1,3 +1,4 @@
+// The menu bar: pull-downs of items, drawn on the screen and run with keys, hot letters, shortcuts and the mouse.
 #include "platform/ui/ui_menu.h"
 
 #include <algorithm>
@@ -158,6 +159,31 @@ void MenuBar::draw_pulldown(Screen& s, int p, int cur) const {
   }
 }
 
+namespace {
+
+// The pull-down (1-based) whose caption on the bar covers the column, or 0.
+int pulldown_at(const MenuBar& bar, int col) {
+  const auto& pulldowns = bar.pulldowns();
+  int hit = 0;
+  for (int p = 1; p <= static_cast<int>(pulldowns.size()); ++p) {
+    const int c0 = bar.caption_col(p);
+    const int w = static_cast<int>(caption_text(pulldowns[static_cast<std::size_t>(p - 1)].caption).size()) + 2;
+    if (col >= c0 && col < c0 + w) hit = p;
+  }
+  return hit;
+}
+
+// The first pull-down (1-based) opened by the key as Alt+its hot letter, or 0.
+int pulldown_of_alt(const std::vector<Pulldown>& pulldowns, int k) {
+  for (int p = 1; p <= static_cast<int>(pulldowns.size()); ++p) {
+    const unsigned char h = hot_letter(pulldowns[static_cast<std::size_t>(p - 1)].caption);
+    if (h && key::alt_letter(static_cast<char>(h)) == k) return p;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int MenuBar::run(Console& con, MenuPosition& pos, const HotKeys* hot_keys) {
   Screen& s = con.screen();
   const int n = static_cast<int>(pulldowns_.size());
@@ -220,15 +246,9 @@ int MenuBar::run(Console& con, MenuPosition& pos, const HotKeys* hot_keys) {
           break;
         case key::MouseLeft: {
           if (ev.row == row_) {
-            for (int p = 1; p <= n; ++p) {
-              const int c0 = caption_col(p);
-              const int w =
-                  static_cast<int>(caption_text(pulldowns_[static_cast<std::size_t>(p - 1)].caption).size()) +
-                  2;
-              if (ev.col >= c0 && ev.col < c0 + w) {
-                next_pulldown = p;
-                next_item = first(p);
-              }
+            if (const int p = pulldown_at(*this, ev.col)) {
+              next_pulldown = p;
+              next_item = first(p);
             }
           } else {
             const Rect r = pulldown_rect(pos.pulldown);
@@ -247,13 +267,10 @@ int MenuBar::run(Console& con, MenuPosition& pos, const HotKeys* hot_keys) {
     }
     if (!handled) {
       // Alt+letter opens a pull-down; a plain letter chooses an item.
-      for (int p = 1; p <= n && !handled; ++p) {
-        const unsigned char h = hot_letter(pulldowns_[static_cast<std::size_t>(p - 1)].caption);
-        if (h && key::alt_letter(static_cast<char>(h)) == k) {
-          next_pulldown = p;
-          next_item = first(p);
-          handled = true;
-        }
+      if (const int p = pulldown_of_alt(pulldowns_, k)) {
+        next_pulldown = p;
+        next_item = first(p);
+        handled = true;
       }
       if (!handled && key::is_printable(k)) {
         const unsigned char up = cp850::upper(static_cast<unsigned char>(k));
