@@ -64,15 +64,15 @@ std::vector<std::uint32_t> pick_rows(PickRequest& r, std::size_t order) {
   return out;
 }
 
-void ConsoleCheckUi::notice(const std::vector<std::string>& lines) { (void)avisosn(s_, lines, 0); }
+void ConsoleCheckUi::notice(const std::vector<std::string>& lines) { (void)avisosn(s_, lines, AskKind::Ok); }
 
-bool ConsoleCheckUi::ask(const std::vector<std::string>& lines) { return avisosn(s_, lines, 2).text() == "S"; }
+bool ConsoleCheckUi::ask(const std::vector<std::string>& lines) { return avisosn(s_, lines, AskKind::YesNo).text() == "S"; }
 
 void ConsoleCheckUi::draw(int row, int col, const std::string& text, bool attention) {
   s_.part<Console>().screen().write(row, col, text, colour_var(s_, attention ? "CORATEN" : "COR_SAY"));
 }
 
-void ConsoleCheckUi::not_available() { (void)avisosn(s_, not_available_text(), 0); }
+void ConsoleCheckUi::not_available() { (void)avisosn(s_, not_available_text(), AskKind::Ok); }
 
 bool ConsoleCheckUi::pick(PickRequest& r) {
   if (!r.area || r.orders.empty()) return false;

@@ -37,8 +37,6 @@ std::span<const NamedCheck> cell_checks();
 // alimony recipients), else the list; M_CPFDEPEN takes the one found.
 CheckResult ve_reldep(FieldContext& c, int kind);
 
-inline std::string S(std::string_view cp) { return std::string(cp); }
-
 inline std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
 inline std::string letter(const Value& v) { return trim(text_of(v)); }
 inline int int_of(const Value& v) { return v.type() == Type::N ? static_cast<int>(v.number().to_int64()) : 0; }

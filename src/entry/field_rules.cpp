@@ -12,7 +12,6 @@ namespace kx::rules {
 using namespace kx::literals;
 
 namespace {
-std::string S(std::string_view cp) { return std::string(cp); }
 bool digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

@@ -26,7 +26,6 @@ using namespace kx::literals;
 
 namespace {
 
-std::string S(std::string_view cp) { return std::string(cp); }
 bool put(Session& s, Area& a, std::uint32_t recno, const std::vector<std::pair<std::string, Value>>& v) {
   if (!a.go_to(recno).ok() || !rec_lock_in(s, &a, 2)) return false;
   Status st = a.replace(v);

@@ -273,7 +273,7 @@ int edita(Session& s, const ListDecl& given, const std::function<void(Area&)>& t
   const ListDecl d = shown(s, given);
   Area* a = area_of(s, d);
   if (!a) {
-    mens(s, 15, not_available_text());
+    mens(s, msg::kFramedQuietBox, not_available_text());
     return key::Esc;
   }
   if (s.vars().has("M_CPFDEPEN")) s.vars().set("M_CPFDEPEN", Value(""));

@@ -27,8 +27,6 @@ namespace list_editor {
 
 using Values = std::vector<std::pair<std::string, Value>>;
 
-inline std::string S(std::string_view cp) { return std::string(cp); }
-
 class Editor;
 
 // The list's current row as the checks see it: the record under the cursor,

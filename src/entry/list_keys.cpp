@@ -322,7 +322,7 @@ bool agenda_key(ListRun& r, int k) {
   const ListHooks& hooks = session(r).part<ListHooks>();
   const auto& hook = k == key::f(1) ? hooks.calendar : hooks.birthdays;
   if (hook) hook(session(r));
-  else mens(session(r), 15, not_available_text());
+  else mens(session(r), msg::kFramedQuietBox, not_available_text());
   r.e.load();
   return false;
 }

@@ -22,8 +22,6 @@ using namespace kx::literals;
 
 namespace {
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 Area* savings_area(Session& s) { return s.part<WorkAreas>().area(table::work_copy(table::Savings)); }
 
 

@@ -33,8 +33,6 @@ using namespace kx::literals;
 
 namespace {
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 bool switched(Session& s) { return s.vars().has("TECLAMUDA") && s.vars().get("TECLAMUDA").logical(); }
 void set_item(Session& s, int item) { s.vars().set("OPCIR_1", Value(item)); }
 
@@ -206,7 +204,7 @@ int screen4(Session& s) {
     if (item == 44) {
       // The direct donation's window is the computation's.
       if (const auto* donation = s.part<DeclarationParts>().find(part::kDonation)) k = (*donation)(s);
-      else mens(s, 15, not_available_text());
+      else mens(s, msg::kFramedQuietBox, not_available_text());
     } else if (item == 41) {
       const int had = persons_count(s);
       std::map<std::uint32_t, std::string> cpfs;
@@ -387,7 +385,7 @@ int later_screen(Session& s, int screen) {
         break;
       }
   if (d) paint_screen(s, *d);
-  mens(s, 15, not_available_text());
+  mens(s, msg::kFramedQuietBox, not_available_text());
   // Its keys still move between screens.
   const ScreenRead r = d ? read_screen(s, ScreenDecl{d->screen, d->item, 0, d->title, d->top, d->left, d->bottom,
                                                       d->right, d->help})

@@ -34,8 +34,6 @@ using namespace kx::literals;
 
 namespace {
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 // Conditions separated by ';', each negated by a leading '!': all must hold.
 bool conditions_hold(Session& s, std::string_view bindings, const std::string& field, const Value& value) {
   while (!bindings.empty()) {

@@ -46,8 +46,6 @@ using namespace kx::literals;
 
 namespace {
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 
 // Every live record of work copy `n` as named values, in the table's order
 // (or in the order of `order_field` when given).
@@ -269,8 +267,7 @@ std::optional<std::string> contributor_folder(Session& s, const std::string& fol
     (void)avisosn(s,
                   {S("Problemas ao criar a pasta indicada abaixo.  Confira se o "_cp),
                    S("programa da Receita foi instalado nesse micro e nessa pasta"_cp),
-                   S(" Vá no menu Env. Receita e corrija esse endereço.          "_cp)},
-                  0);
+                   S(" Vá no menu Env. Receita e corrija esse endereço.          "_cp)}, AskKind::Ok);
     return std::nullopt;
   }
   return mine;
@@ -426,7 +423,7 @@ MenuOutcome authority_folder(Session& s) {
     if (read_fields(con, fields, opts).last_key == key::Esc) break;  // the folder stays
     std::string folder = trim(typed);
     if (folder.empty()) {
-      (void)avisosn(s, "Deixando em branco NÃO haverá transferência para o programa da receita!"_cp, 0);
+      (void)avisosn(s, "Deixando em branco NÃO haverá transferência para o programa da receita!"_cp, AskKind::Ok);
     } else if (folder.size() == 2 && folder[1] == ':') {
       folder += "\\";
     } else if (folder.size() > 3 && !cri_ndir(s, folder, " IRPF10")) {

@@ -34,8 +34,6 @@ namespace {
 using namespace kx::literals;
 using namespace payments;
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 DarfState& state(Session& s) { return s.part<DarfState>(); }
 
 SelicRates rates_of(Session& s) {
@@ -103,13 +101,12 @@ std::optional<Slip> load(Session& s, int n, bool dialog, bool single) {
       const QuotaCheck check = check_quota(n, q);
       if (check == QuotaCheck::beyond_count) {
         if (!single) return std::nullopt;
-        if (dialog) mens(s, 11, S("Essa quota não existe !!"_cp));
+        if (dialog) mens(s, msg::kFramedBox, S("Essa quota não existe !!"_cp));
         return std::nullopt;
       }
       if (check == QuotaCheck::automatic_debit) {
         if (!single) return std::nullopt;
-        if (avisosn(s, std::vector<std::string>{"Esse contribuinte optou pelo debito automatico!", "Imprime mesmo assim?"},
-                    2)
+        if (avisosn(s, std::vector<std::string>{"Esse contribuinte optou pelo debito automatico!", "Imprime mesmo assim?"}, AskKind::YesNo)
                 .text() != "S")
           return std::nullopt;
       }
@@ -119,7 +116,7 @@ std::optional<Slip> load(Session& s, int n, bool dialog, bool single) {
       const auto m = self_assessment_month(s, n);
       const auto f = m ? self_assessment_figures(*m) : std::nullopt;
       if (!f) {
-        if (dialog && single) mens(s, 11, S("Esse mês não tem Imposto do Carnê Leão a pagar !!"_cp));
+        if (dialog && single) mens(s, msg::kFramedBox, S("Esse mês não tem Imposto do Carnê Leão a pagar !!"_cp));
         return std::nullopt;
       }
       return month_slip(kind, n, *f);
@@ -229,15 +226,15 @@ void show_values(Session& s, const Slip& slip, const Priced& p) {
 // payment, never on a weekend.
 bool payment_date_ok(Session& s, Date payment, const Slip& slip) {
   if (payment > slip.due && payment < slip.next_business_day) {
-    mens(s, 11, "O dia p/ pagamento deve ser maior ou igual a " + slip.next_business_day.dmy());
+    mens(s, msg::kFramedBox, "O dia p/ pagamento deve ser maior ou igual a " + slip.next_business_day.dmy());
     return false;
   }
   if (payment.weekday() == 1) {
-    mens(s, 11, S("Dia lançado para pagamento é um Domingo"_cp));
+    mens(s, msg::kFramedBox, S("Dia lançado para pagamento é um Domingo"_cp));
     return false;
   }
   if (payment.weekday() == 7) {
-    mens(s, 11, S("Dia lançado para pagamento é um Sabado"_cp));
+    mens(s, msg::kFramedBox, S("Dia lançado para pagamento é um Sabado"_cp));
     return false;
   }
   return true;
@@ -286,7 +283,7 @@ void change_dates(Session& s) {
       (void)office->unlock();
     }
     if (!was_open) (void)wa.close(table::Office);
-    if (!stored) mens(s, 11, S("Datas não gravadas (DEFINE em uso): valem até sair do programa"_cp));
+    if (!stored) mens(s, msg::kFramedBox, S("Datas não gravadas (DEFINE em uso): valem até sair do programa"_cp));
   }
   for (int i = 1; i <= 8; ++i) v.release("DV_" + std::to_string(i));
   v.release("DV_DOLAR");
@@ -305,7 +302,7 @@ bool choose_person(Session& s) {
       if (!a->deleted()) (text_field(*a, "CPFDEPEN").empty() ? holders : dependents) = true;
   if (!dependents) return true;
   if (holders) {
-    const auto answer = avisosn(s, S("Responda com Sim Darf do Titular Não do Dependente."_cp), 1).number();
+    const auto answer = avisosn(s, S("Responda com Sim Darf do Titular Não do Dependente."_cp), AskKind::YesNoNumber).number();
     if (answer == Decimal(0)) return false;  // Esc
     if (answer == Decimal(1)) return true;
   }
@@ -318,7 +315,7 @@ bool choose_person(Session& s) {
   d.holder = false;
   d.dependent_cpf = trim(*cpf);
   if (!self_assessment_month(s, 1)) {
-    mens(s, 11, S("Esse dependente não tem rendimentos!"_cp));
+    mens(s, msg::kFramedBox, S("Esse dependente não tem rendimentos!"_cp));
     return false;
   }
   if (Area* deps = s.part<WorkAreas>().area(table::work_copy(3)))
@@ -348,8 +345,7 @@ bool ask_quota_range(Session& s, DarfState& d, int kind) {
           avisosn(s,
                   std::vector<std::string>{"Ao imprimir Darfs com data futura imprime o Juros e o Total? (S/N) ",
                                            "Obs. Utilizar quando for quitar mais de uma quota em no mesmo mes ou",
-                                           "para a segunda quota, pois o juros e conhecido de 1% "},
-                  2)
+                                           "para a segunda quota, pois o juros e conhecido de 1% "}, AskKind::YesNo)
               .text() == "S";
   } else {
     d.future_interest = true;
@@ -482,7 +478,7 @@ bool darf_dialog(Session& s) {
       d.several = choose_in_window(s, ChoiceList{{S("Só uma"_cp), S("Várias"_cp)}, {}, {}}, 1, 6, 40, " Quotas ", 19) == 2;
     if (kind == 2 && !choose_person(s)) return false;
     const SelicRates rates = rates_of(s);
-    if (selic_outdated(rates, s.clock().today())) mens(s, 11, std::string(kSelicOutdated));
+    if (selic_outdated(rates, s.clock().today())) mens(s, msg::kFramedBox, std::string(kSelicOutdated));
     Windows& win = s.part<Windows>();
     open_box(s, 20, 2, 0, 21, 78);
     win.write_at(20, 0, 2, S(" MINISTÉRIO DA FAZENDA SRF - D A R F "_cp));
@@ -533,7 +529,7 @@ bool darf_dialog(Session& s) {
       }
       for (auto name : {"DF_VCTO", "DF_PGTO", "D6_PER", "D6_COD", "D6_PRI", "D6_JUR", "D6_L1", "D6_L2", "D6_L3", "D6_L4", "D6_L5"})
         v.release(name);
-      const std::string answer = avisosn(s, std::vector<std::string>{S("Confirma a alteração ?"_cp)}, 3).text();
+      const std::string answer = avisosn(s, std::vector<std::string>{S("Confirma a alteração ?"_cp)}, AskKind::YesNoIgnore).text();
       if (answer == "S") {
         done = printing = true;
       } else if (answer == "I") {
@@ -568,7 +564,7 @@ bool darf_print(Session& s, bool single) {
                                        d.future_interest, person);
     for (int c = 0; c < copies; ++c)
       if (Status st = print_darf(*job.out, out, static_cast<DarfPaper>(d.paper), print_state); !st.ok()) {
-        mens(s, 11, S("A impressão não foi completada: "_cp) + st.message());
+        mens(s, msg::kFramedBox, S("A impressão não foi completada: "_cp) + st.message());
         return false;
       }
     log_printed(s, out, var_text(s, "CPF"), d.holder ? std::string() : d.dependent_cpf, n, d.payment, copies,

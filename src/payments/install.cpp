@@ -24,7 +24,7 @@ PrintoutRun darf_printout() {
   };
   run.each = darf_print;
   run.again = [](Session& s) {
-    if (avisosn(s, "Outro tipo de DARF? (S/N)", 2).text() != "S") return false;
+    if (avisosn(s, "Outro tipo de DARF? (S/N)", AskKind::YesNo).text() != "S") return false;
     return darf_dialog(s);
   };
   run.marks_quotas = true;

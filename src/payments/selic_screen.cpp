@@ -24,8 +24,6 @@ namespace {
 
 using namespace kx::literals;
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 constexpr std::string_view kMonths[12] = {"Janeiro", "Fevereiro", "Marco", "Abril", "Maio", "Junho",
                                           "Julho", "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"};
 
@@ -114,7 +112,7 @@ MenuOutcome cad_ufir(Session& s) {
     draw_fields(con, fields, say);
     if (read_fields(con, fields, opts).last_key == key::Esc) break;
     const std::string answer =
-        avisosn(s, std::vector<std::string>{S("Confirma a alteração ?"_cp)}, 3).text();
+        avisosn(s, std::vector<std::string>{S("Confirma a alteração ?"_cp)}, AskKind::YesNoIgnore).text();
     if (answer == "N") continue;
     if (answer == "I") break;
     const std::string key = anomes(var_int(s, "SEL_ANO"), var_int(s, "SEL_MES"));

@@ -36,8 +36,6 @@ namespace {
 
 using namespace kx::literals;
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 
@@ -92,7 +90,7 @@ std::optional<std::string> ask_group_name(Session& s) {
   keys.bind(key::F1, [&s](HotKeyContext& c) {
     const std::vector<std::string> names = group_names(s);
     if (names.empty()) {
-      mens(s, 11, "Nenhum grupo criado");
+      mens(s, msg::kFramedBox, "Nenhum grupo criado");
       return;
     }
     std::vector<std::string> lines = {"Grupos existentes:"};
@@ -105,7 +103,7 @@ std::optional<std::string> ask_group_name(Session& s) {
       row += (row.empty() ? "" : ", ") + n;
     }
     lines.push_back(row);
-    (void)avisosn(s, lines, 0);
+    (void)avisosn(s, lines, AskKind::Ok);
     (void)c;
   });
   for (;;) {
@@ -114,7 +112,7 @@ std::optional<std::string> ask_group_name(Session& s) {
     const std::string n = trim(*name);
     if (n.empty()) continue;
     if (!valid_group_name(n)) {
-      mens(s, 11, S("Nome de arquivo inválido"_cp));
+      mens(s, msg::kFramedBox, S("Nome de arquivo inválido"_cp));
       continue;
     }
     return n;
@@ -127,8 +125,7 @@ std::optional<std::string> busgrupo(Session& s, Area& master) {
   const std::string how = avisosn(s,
                                   std::vector<std::string>{"Sim = Criar um novo grupo ",
                                                            S("Não = Usar um Grupo criado"_cp),
-                                                           S("Ignore = Sair dessa opção "_cp)},
-                                  3)
+                                                           S("Ignore = Sair dessa opção "_cp)}, AskKind::YesNoIgnore)
                               .text();
   if (how == "I") return std::nullopt;
   for (;;) {
@@ -136,7 +133,7 @@ std::optional<std::string> busgrupo(Session& s, Area& master) {
     if (!name) return std::nullopt;
     const std::string path = group_path(s, *name);
     if (how == "S") {
-      if (file_exists(s.os(), path) && avisosn(s, "Grupo ja existente! Recriar?", 2).text() != "S") continue;
+      if (file_exists(s.os(), path) && avisosn(s, "Grupo ja existente! Recriar?", AskKind::YesNo).text() != "S") continue;
       (void)edita(s, marking_list(false));
       if (Status st = replace_file(s.os(), path, group_file_text(cpfs_of(master, true))); !st.ok()) {
         report_status(s, st);
@@ -146,7 +143,7 @@ std::optional<std::string> busgrupo(Session& s, Area& master) {
     }
     auto text = read_file(s.os(), path);
     if (!text.ok()) {
-      mens(s, 11, S("Grupo não encontrado!"_cp));
+      mens(s, msg::kFramedBox, S("Grupo não encontrado!"_cp));
       continue;
     }
     const std::vector<std::string> cpfs = group_cpfs(*text);
@@ -179,7 +176,7 @@ bool print_pages(Session& s, const PageRange& range, bool eject) {
   PrintJob& job = print_job(s);
   if (!job.open() && !prep_imp(s)) return false;
   auto failed = [&](const Status& st) {
-    mens(s, 11, S("A impressão não foi completada: "_cp) + st.message());
+    mens(s, msg::kFramedBox, S("A impressão não foi completada: "_cp) + st.message());
     return false;
   };
   const std::uint64_t before = job.out->sent();
@@ -296,7 +293,7 @@ bool printout_available(Session& s, int what, int pages) {
 
 bool print_ready(Session& s) {
   if (printout_available(s, std::clamp(var_int(s, "QUEIMP"), 1, 15), std::max(1, var_int(s, "QUEPAG")))) return true;
-  mens(s, 15, not_available_text());
+  mens(s, msg::kFramedQuietBox, not_available_text());
   return false;
 }
 

@@ -51,7 +51,6 @@ namespace {
 using namespace payments;
 using namespace kx::literals;
 
-std::string S(std::string_view cp) { return std::string(cp); }
 std::string plain(const Decimal& d) { return d.with_scale(2).to_string(); }
 std::string percent(const std::optional<Decimal>& d) { return d ? d->with_scale(2).to_string() : std::string(); }
 

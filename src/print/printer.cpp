@@ -29,8 +29,6 @@ namespace {
 
 using namespace kx::literals;
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 void set_var(Session& s, std::string_view name, Value v) {
   if (s.vars().has(name)) s.vars().set(name, std::move(v));
   else s.vars().declare(std::string(name), std::move(v));
@@ -158,12 +156,12 @@ bool pronto(Session& s, const std::string& device) {
   for (;;) {
     auto ready = s.os().printer_ready(device);
     if (!ready.ok()) {
-      mens(s, 11, S("Impressora não encontrada: "_cp) + ready.status().message());
+      mens(s, msg::kFramedBox, S("Impressora não encontrada: "_cp) + ready.status().message());
       return false;
     }
     if (*ready) return true;
     const std::string a =
-        avisosn(s, std::vector<std::string>{"Impressora  desligada ou sem papel", "      Verifique e tecle:          "}, 6).text();
+        avisosn(s, std::vector<std::string>{"Impressora  desligada ou sem papel", "      Verifique e tecle:          "}, AskKind::AbandonReadyIgnore).text();
     if (a == "A") return false;
     if (a == "I") return true;
   }
@@ -180,13 +178,13 @@ bool prep_imp(Session& s) {
         return st.ok() && st->exists;
       });
   if (r.kind == OutputKind::None) {
-    mens(s, 11, r.error);
+    mens(s, msg::kFramedBox, r.error);
     return false;
   }
   if (r.ready_test && !pronto(s, r.path)) return false;
   if (r.serial) {
     if (Status st = os.configure_serial(r.path); !st.ok()) {
-      mens(s, 11, "Porta " + r.name + ": " + st.message());
+      mens(s, msg::kFramedBox, "Porta " + r.name + ": " + st.message());
       return false;
     }
   }
@@ -204,7 +202,7 @@ bool prep_imp(Session& s) {
   }
   if (waited) ui.close_kept();
   if (!sink.ok()) {
-    mens(s, 11, S("Não foi possível abrir a saída da impressão "_cp) + r.name + ": " + sink.status().message());
+    mens(s, msg::kFramedBox, S("Não foi possível abrir a saída da impressão "_cp) + r.name + ": " + sink.status().message());
     return false;
   }
   job.out = std::make_unique<PrintOutput>(std::move(*sink));
@@ -228,7 +226,7 @@ bool pareimp(Session& s) {
       esc = true;
       break;
     }
-  if (esc && avisosn(s, S("Abandona a impressão ???"_cp), 2).text() == "S") {
+  if (esc && avisosn(s, S("Abandona a impressão ???"_cp), AskKind::YesNo).text() == "S") {
     job.cancelled = true;
     set_var(s, "CAN_IMP", Value(true));
   }
@@ -290,42 +288,42 @@ std::optional<std::string> choose_queue(Session& s) {
 bool finish_nao_dos(Session& s, const std::string& path, int from, const std::string& cpf, bool interactive) {
   Os& os = s.os();
   if (!read_stream(s, path)) {
-    mens(s, 11, "Nada para imprimir!!");
+    mens(s, msg::kFramedBox, "Nada para imprimir!!");
     return false;
   }
   aviso(s, S("Aguarde! Preparando impressão NAO DOS....."_cp));
   auto bytes = read_file(os, path);
   if (!bytes.ok()) {
-    mens(s, 11, bytes.status().message());
+    mens(s, msg::kFramedBox, bytes.status().message());
     return false;
   }
   const PrintJob& job = print_job(s);
   const RenderedPages pages = render_stream(*bytes, job.strings);
   const std::string pdf_path = work_prefix(s) + "NAO-DOS.PDF";
   if (Status st = replace_file(os, pdf_path, pages.pdf()); !st.ok()) {
-    mens(s, 11, st.message());
+    mens(s, msg::kFramedBox, st.message());
     return false;
   }
   if (from == 1 && !cpf.empty() && var_text(s, "MOSCPF") == "S") {
     const std::string copy = work_prefix(s) + cpf;
     Status st = copy_file(os, path, copy + ".TXT");
     if (st.ok()) st = copy_file(os, pdf_path, copy + ".PDF");
-    if (!st.ok()) mens(s, 11, st.message());
+    if (!st.ok()) mens(s, msg::kFramedBox, st.message());
   }
   store_notices(s).bottom("");
   if (!interactive) return true;  // a batch command: the PDF is what it makes
   if (var_text(s, "MOSTEL") == "S" && !preview(s, pages)) {
-    mens(s, 11, "O arquivo PDF ficou em " + pdf_path);
+    mens(s, msg::kFramedBox, "O arquivo PDF ficou em " + pdf_path);
     return true;
   }
   const std::optional<std::string> queue = choose_queue(s);
   if (!queue) return true;
   if (queue->empty()) {
-    mens(s, 11, "O arquivo PDF ficou em " + pdf_path);
+    mens(s, msg::kFramedBox, "O arquivo PDF ficou em " + pdf_path);
     return true;
   }
   if (Status st = send_to_queue(os, *queue, pdf_path, false, scratch_path(s)); !st.ok()) {
-    mens(s, 11, st.message() + " - o arquivo PDF ficou em " + pdf_path);
+    mens(s, msg::kFramedBox, st.message() + " - o arquivo PDF ficou em " + pdf_path);
     return false;
   }
   store_notices(s).bottom(S("Impressão enviada para "_cp) + *queue);
@@ -350,18 +348,18 @@ bool finish_output(Session& s, int from, const std::string& cpf, bool interactiv
   job.queue.clear();
   job.nao_dos = false;
   if (!st.ok()) {
-    mens(s, 11, S("A impressão não foi completada: "_cp) + st.message());
+    mens(s, msg::kFramedBox, S("A impressão não foi completada: "_cp) + st.message());
     return false;
   }
   if (kind == OutputKind::Queue) {
     // The spool goes as it was written (its last form feed feeds the sheet out).
     auto size = s.os().stat(path);
     if (!size.ok() || !size->exists || size->size == 0) {
-      mens(s, 11, "Nada para imprimir!!");
+      mens(s, msg::kFramedBox, "Nada para imprimir!!");
       return false;
     }
     if (Status sent = send_to_queue(s.os(), queue, path, true, scratch_path(s)); !sent.ok()) {
-      mens(s, 11, sent.message());
+      mens(s, msg::kFramedBox, sent.message());
       return false;
     }
     (void)s.os().unlink(path);
@@ -374,7 +372,7 @@ bool finish_output(Session& s, int from, const std::string& cpf, bool interactiv
     if (!bytes.ok() || bytes->empty()) return true;
     const std::string pdf = path.substr(0, path.size() - 4) + ".PDF";
     if (Status w = replace_file(s.os(), pdf, render_stream(*bytes, job.strings).pdf()); !w.ok()) {
-      mens(s, 11, w.message());
+      mens(s, msg::kFramedBox, w.message());
       return false;
     }
   }
@@ -384,7 +382,7 @@ bool finish_output(Session& s, int from, const std::string& cpf, bool interactiv
 MenuOutcome print_nao_dos_again(Session& s) {
   const std::string path = work_prefix(s) + "NAO-DOS.TXT";
   if (!file_there(s.os(), path)) {
-    mens(s, 11, "Gere antes o arquivo NAO DOS usando no item acima");
+    mens(s, msg::kFramedBox, "Gere antes o arquivo NAO DOS usando no item acima");
     return MenuOutcome::Stopped;
   }
   if (!print_job(s).strings_read) (void)cria_seq(s);

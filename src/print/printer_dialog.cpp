@@ -29,8 +29,6 @@ namespace {
 
 using namespace kx::literals;
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 // The printer models (list 33 over table 41): "S" marks the one in use.
 const ListDecl& model_list() {
   static const ListDecl d = [] {
@@ -84,7 +82,7 @@ bool take_marked_model(Session& s, const std::vector<std::uint32_t>& marked_befo
     if (!chosen && new_mark) chosen = models->recno();
   }
   if (!first) {
-    mens(s, 11, "Nenhuma impressora cadastrada");
+    mens(s, msg::kFramedBox, "Nenhuma impressora cadastrada");
     return false;
   }
   if (!chosen) chosen = first_marked ? first_marked : first;

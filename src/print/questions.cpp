@@ -27,8 +27,6 @@ namespace {
 
 using namespace kx::literals;
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 bool in_range(const Value& v, int lo, int hi) { return v.number() >= Decimal(lo) && v.number() <= Decimal(hi); }
 
 // Two two-digit numbers, the second not below the first; nothing on Esc.
@@ -76,7 +74,7 @@ std::optional<std::string> pega_carta(Session& s) {
         row += (row.empty() ? "" : ", ") + n.substr(0, n.size() - 4);
       }
     lines.push_back(row.empty() ? std::string("Nenhuma carta") : row);
-    (void)avisosn(s, lines, 0);
+    (void)avisosn(s, lines, AskKind::Ok);
   });
   for (;;) {
     store_notices(s).bottom(S("Tecle F1 para ver as cartas disponíveis"_cp));
@@ -87,12 +85,12 @@ std::optional<std::string> pega_carta(Session& s) {
     if (n.empty()) return std::nullopt;
     if (n.find('.') == std::string::npos) n += ".TXT";
     if (!valid_print_name(n.substr(0, n.rfind('.'))) || n.find('/') != std::string::npos) {
-      mens(s, 11, S("Carta não encontrada!"_cp));
+      mens(s, msg::kFramedBox, S("Carta não encontrada!"_cp));
       continue;
     }
     const std::string path = found_or(s.os(), join_path(program_folder(s), n));
     if (!file_exists(s.os(), path)) {
-      mens(s, 11, S("Carta não encontrada!"_cp));
+      mens(s, msg::kFramedBox, S("Carta não encontrada!"_cp));
       continue;
     }
     return path;
@@ -105,8 +103,7 @@ bool ask_batch_questions(Session& s, int what, int pages, bool single) {
   if ((what == 1 || what == 2) && pages == 7) {
     a.only_payments = avisosn(s,
                               std::vector<std::string>{S(" Não - Imprime os Isentos/Trib Exclus. e Pagamentos "_cp),
-                                                       S(" Sim - Imprime só Pagamentos podendo ser selecionado"_cp)},
-                              2)
+                                                       S(" Sim - Imprime só Pagamentos podendo ser selecionado"_cp)}, AskKind::YesNo)
                           .text() == "S";
     if (a.only_payments) {
       auto r = ask_range(s, S("Imprime os pagamentos do código "_cp), S(" ao código "_cp), 0, 99);
@@ -118,8 +115,7 @@ bool ask_batch_questions(Session& s, int what, int pages, bool single) {
   if ((what == 1 || what == 2) && pages == 8) {
     a.all_assets = avisosn(s,
                            std::vector<std::string>{" Sim - Imprime todos os bens       ",
-                                                    S(" Não - Imprime só determinados bens"_cp)},
-                           2)
+                                                    S(" Não - Imprime só determinados bens"_cp)}, AskKind::YesNo)
                        .text() == "S";
     if (!a.all_assets) {
       auto code = [&s](const std::string& text, const std::string& initial) -> std::optional<std::string> {
@@ -128,7 +124,7 @@ bool ask_batch_questions(Session& s, int what, int pages, bool single) {
           if (!c) return std::nullopt;
           const std::string t = trim(*c);
           if (asset_code_exists(s, t)) return t;
-          mens(s, 11, S("Código de bem inexistente: "_cp) + t);
+          mens(s, msg::kFramedBox, S("Código de bem inexistente: "_cp) + t);
         }
       };
       auto from = code(S("Imprime os Bens do código "_cp), "");
@@ -162,14 +158,14 @@ bool ask_batch_questions(Session& s, int what, int pages, bool single) {
     }
     case 3:
       if (single && !has_rural(s)) {
-        mens(s, 11, "Contribuinte sem atividade rural");
+        mens(s, msg::kFramedBox, "Contribuinte sem atividade rural");
         return false;
       }
       break;
     case 4:
     case 10: {
       if (what == 4 && single && !has_rural(s)) {
-        mens(s, 11, "Sem atividade rural para o Livro caixa");
+        mens(s, msg::kFramedBox, "Sem atividade rural para o Livro caixa");
         return false;
       }
       auto r = escolhe_como(s, what == 4 ? 2 : 1);
@@ -195,7 +191,7 @@ bool ask_batch_questions(Session& s, int what, int pages, bool single) {
       break;
     }
     case 15:
-      if (avisosn(s, S("Relatório de todos usuários?"_cp), 2).text() != "S") {
+      if (avisosn(s, S("Relatório de todos usuários?"_cp), AskKind::YesNo).text() != "S") {
         auto user = ask_text(s, S("Informe o nome do Usuário:"_cp), {}, 22, 12, std::string("C"), "@!");
         if (!user) return false;
         a.user = cp850::upper(trim(*user));

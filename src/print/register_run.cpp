@@ -25,8 +25,6 @@ namespace {
 
 using namespace kx::literals;
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 
 }  // namespace
 
@@ -87,7 +85,7 @@ bool ask_settings(Session& s, RegisterSettings& r, int paper) {
     r.top = values[1];
     r.label_lines = values[2];
     r.page_lines = values[3];
-    r.condensed = avisosn(s, "Reduz os caracteres para imprimir etiquetas?", 2).text() == "S";
+    r.condensed = avisosn(s, "Reduz os caracteres para imprimir etiquetas?", AskKind::YesNo).text() == "S";
   } else if (paper == 1) {
     r.margin = 0;
     r.top = 0;
@@ -101,8 +99,7 @@ bool ask_settings(Session& s, RegisterSettings& r, int paper) {
                               {pad(S("Informe a ordem de impressão"_cp)), pad("escolhendo um dos nros abaixo"),
                                pad("(1) por CPF"), pad("(2) pelo nome"), pad("(3) pelo Status"),
                                pad(S("(4) pelo Mês do Nascimento"_cp)), pad("(5) pelo valor do imposto"),
-                               pad("(6) pelo valor cobrado"), pad(S("(7) Cancela a Impressão"_cp))},
-                              7)
+                               pad("(6) pelo valor cobrado"), pad(S("(7) Cancela a Impressão"_cp))}, AskKind::OneToSeven)
                           .number()
                           .to_int64();
     if (order < 1 || order > 6) return false;
@@ -138,7 +135,7 @@ bool ask_settings(Session& s, RegisterSettings& r, int paper) {
   if (paper == 2) {
     if (r.order <= 3) {
       const std::string a =
-          mens_ask(s, 12, "Selecione digitando nro (1) Cadastro resumido   (2) Cadastro completo  ", "12");
+          mens_ask(s, msg::kFramedQuestion, "Selecione digitando nro (1) Cadastro resumido   (2) Cadastro completo  ", "12");
       if (a != "1" && a != "2") return false;
       r.form = a == "1" ? RegisterForm::Summary : RegisterForm::Complete;
     } else {
@@ -223,7 +220,7 @@ bool print_register(Session& s, BatchSet& set) {
   }
   if (labels && !stopped) (void)labels->finish(false);
   if (set.whom == 4) (void)mudadir(s, here);
-  if (printed == 0 && !stopped) mens(s, 11, S("Não houve contribuinte nas condições escolhidas"_cp));
+  if (printed == 0 && !stopped) mens(s, msg::kFramedBox, S("Não houve contribuinte nas condições escolhidas"_cp));
   return !stopped;
 }
 

@@ -19,8 +19,6 @@ namespace {
 
 using namespace kx::literals;
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 std::vector<std::string> list_texts(Session& s, std::string_view name) {
   std::vector<std::string> out;
   if (!s.vars().has(name) || !s.vars().is_list(name)) return out;
@@ -64,7 +62,7 @@ const std::vector<std::string>& page_helps() {
   return h;
 }
 
-bool yes(Session& s, const std::string& question) { return avisosn(s, question, 2).text() == "S"; }
+bool yes(Session& s, const std::string& question) { return avisosn(s, question, AskKind::YesNo).text() == "S"; }
 
 }  // namespace
 

@@ -35,8 +35,6 @@ using namespace kx::literals;
 
 namespace {
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 constexpr int kSlot = 12;
 
 Notices& ui(Session& s) { return store_notices(s); }
@@ -46,7 +44,7 @@ void message(Session& s, std::vector<std::string> lines) {
   if (lines.size() == 1) {
     ui(s).message(text);
   } else {
-    (void)avisosn(s, lines, 0);
+    (void)avisosn(s, lines, AskKind::Ok);
   }
 }
 bool ask(Session& s, std::vector<std::string> lines) { return ui(s).ask(lines); }
@@ -178,7 +176,7 @@ std::optional<FolderPair> ask_folder_pair(Session& s, FolderPrompt mode) {
     fields.back().valid = [&s](const Value& x) {
       const std::string t = trim(x.text());
       if (t.size() >= 2 && (t[1] == ':' || t[0] == '/')) return ValidResult::accept();
-      mens(s, 11, S("Especifique o drive com ':' após a letra"_cp));
+      mens(s, msg::kFramedBox, S("Especifique o drive com ':' após a letra"_cp));
       return ValidResult::refuse();
     };
   }
@@ -451,7 +449,7 @@ bool faz_copia(Session& s) {
   auto done = copy_tables(
       s, p->source_path, p->dest_path, ask_to_wait(s),
       [&s](std::uint64_t, std::uint64_t) {
-        return mens_ask(s, 12, S("Espaço insuficente no Disco. (T)roque ou (A)bandona"_cp), "TA") == "T";
+        return mens_ask(s, msg::kFramedQuestion, S("Espaço insuficente no Disco. (T)roque ou (A)bandona"_cp), "TA") == "T";
       },
       [&s, dest = p->dest](const std::string& name) { ui(s).bottom("Copiando para " + dest + " o arquivo " + name); });
   ui(s).bottom("");
@@ -496,8 +494,7 @@ void register_backup_actions(Session& s) {
       {71,
        [](Session& x) {
          (void)avisosn(x, {S("Essa opção faz uma cópia direta dos dados"_cp), S("porém somente da pasta escolhida."_cp),
-                           "Para copiar todas as pastas use Compacta todos"},
-                       0);
+                           "Para copiar todas as pastas use Compacta todos"}, AskKind::Ok);
          return faz_copia(x);
        },
        true},

@@ -31,8 +31,6 @@ using namespace kx::literals;
 
 namespace {
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 constexpr std::size_t kPiece = 1 << 16;
 constexpr std::uint64_t kLargestTable = std::uint64_t{1} << 32;  // a DBF counts its bytes in 32 bits
 

@@ -21,8 +21,6 @@ namespace {
 
 using namespace kx::literals;
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 std::string money(const Decimal& d) { return transform(Value(d), "@E 999,999,999.99"); }
 
 }  // namespace
@@ -30,11 +28,11 @@ std::string money(const Decimal& d) { return transform(Value(d), "@E 999,999,999
 void impcorrig(Session& s) {
   const Date today = s.clock().today();
   if (today.year() < 2013) {
-    mens(s, 1, S("Funçao só utilizavel após mês de Maio de 2013"_cp));
+    mens(s, msg::kBox, S("Funçao só utilizavel após mês de Maio de 2013"_cp));
     return;
   }
   if (today.year() == 2013 && today.month() < 5) {
-    mens(s, 1, S("Funçao só utilizavel após mês de Maio"_cp));
+    mens(s, msg::kBox, S("Funçao só utilizavel após mês de Maio"_cp));
     return;
   }
   auto months = read_selic(s);
@@ -48,7 +46,7 @@ void impcorrig(Session& s) {
   for (const SelicMonth& m : *months)
     if (!m.rate.is_zero()) last = m.anomes;
   if (last < year_month(today)) {
-    (void)avisosn(s, {S("Atenção! A tabela da selic não está atualizada."_cp), "Atualize-a para o calculo ser correto!"}, 0);
+    (void)avisosn(s, {S("Atenção! A tabela da selic não está atualizada."_cp), "Atualize-a para o calculo ser correto!"}, AskKind::Ok);
     return;
   }
   // Quotas after the first: from April of the delivery year to this month
@@ -57,15 +55,14 @@ void impcorrig(Session& s) {
       achajuro(*months, selic_first_month(2, *Date::from_ymd(2013, 4, 30)), year_month(today), today);
   if (!selic.known()) {
     (void)avisosn(s, {S("Atenção! A tabela da selic não está atualizada."_cp), "Atualize-a para o calculo ser correto!",
-                      "Falta a Selic de " + selic.lacking},
-                  0);
+                      "Falta a Selic de " + selic.lacking}, AskKind::Ok);
     return;
   }
   const Decimal pct = selic.percent;
   const Decimal factor = Decimal(1) + *Decimal::div(pct, Decimal(100), 10);
   WorkAreas& wa = s.part<WorkAreas>();
   if (Status st = abertura(s, table::Corrections); !st.ok()) {
-    if (st.code() == StatusCode::Busy) mens(s, 1, S("Opção sendo usada em outro terminal"_cp));
+    if (st.code() == StatusCode::Busy) mens(s, msg::kBox, S("Opção sendo usada em outro terminal"_cp));
     else report_status(s, st);
     return;
   }
@@ -115,7 +112,7 @@ void impcorrig(Session& s) {
     return;
   }
   if (lines.empty()) {
-    mens(s, 1, "Nenhum contribuinte com imposto a pagar ou a restituir");
+    mens(s, msg::kBox, "Nenhum contribuinte com imposto a pagar ou a restituir");
   } else {
     Windows& w = s.part<Windows>();
     w.define(12, static_cast<int>(s.vars().n("COR_TEL1").to_int64()), static_cast<int>(s.vars().n("COR_TEL2").to_int64()),

@@ -39,7 +39,7 @@ using namespace kx::literals;
 bool print_before_prompt(Session& s) {
   const auto* print_selection = find_part(s, part::kPrintSelection);
   if (!print_selection) {
-    mens(s, 15, not_available_text());
+    mens(s, msg::kFramedQuietBox, not_available_text());
     return true;
   }
   if (const auto* ready = find_part(s, part::kPrintReady); ready && !(*ready)(s)) return true;
@@ -78,7 +78,7 @@ void item_work(Session& s, int item, Chosen chosen) {
                                   : item == 13 ? part::kCheck
                                                : part::kSend);
   if (!work) {
-    mens(s, 15, not_available_text());
+    mens(s, msg::kFramedQuietBox, not_available_text());
   } else if (item == 63) {
     if (inic_var(s, load)) {
       (*work)(s);
@@ -156,8 +156,7 @@ void menu_until_leave(Session& s, MenuBar& bar, MenuPosition& pos, std::int64_t 
     const bool unfinished = rec.ok() && *rec && (*rec)->state == SessionState::Saving;
     if (text(s, "INI") == "I" && unfinished &&
         avisosn(s, {S("A última gravação não terminou. Sai assim mesmo?"_cp),
-                    S("(F4 recupera depois o que foi digitado)"_cp)},
-                2)
+                    S("(F4 recupera depois o que foi digitado)"_cp)}, AskKind::YesNo)
                 .text() != "S") {
       v.set("INI", Value("N"));
       continue;

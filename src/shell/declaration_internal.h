@@ -24,7 +24,6 @@ namespace declaration_detail {
 
 inline constexpr int kSlot = 11;  // the contributor window
 
-inline std::string S(std::string_view cp) { return std::string(cp); }
 inline WorkAreas& areas(Session& s) { return s.part<WorkAreas>(); }
 inline Vars& vars(Session& s) { return s.vars(); }
 inline std::string text(Session& s, std::string_view name) {

@@ -68,7 +68,7 @@ void variable_income(Session& s, int id) {
 void no_spouse_in_final_estate(Session& s, int) {
   if (text(s, "DECFINAL") != "S") return;
   (void)avisosn(s, {S("Essa declaração está marcada como uma  "_cp), S("Declaração final de espólio e não pode"_cp),
-                    "ter mais os rendimentos do conjugue"}, 0);
+                    "ter mais os rendimentos do conjugue"}, AskKind::Ok);
   (void)clear_spouse_values(s);
   if (vars(s).has("I9_5")) vars(s).set("I9_5", Value("N"));
 }
@@ -76,7 +76,7 @@ void no_spouse_in_final_estate(Session& s, int) {
 // Item 92: where the incomes and expenses of an activity abroad go.
 void abroad_note(Session& s, int) {
   if (text(s, "ATV_BRASIL") == "N")
-    (void)avisosn(s, {"As receitas e despesas da atividade no exterior", S("são lançadas junto ao imóvel pelo total."_cp)}, 0);
+    (void)avisosn(s, {"As receitas e despesas da atividade no exterior", S("são lançadas junto ao imóvel pelo total."_cp)}, AskKind::Ok);
 }
 
 // An item of the menu: the screen it shows, and before it the condition
@@ -155,11 +155,11 @@ const DeclarationItem* find_item(int id) {
 // An item's refusal: one line in a message, several in a box.
 void refuse(Session& s, const std::vector<std::string_view>& refusal) {
   if (refusal.size() == 1) {
-    mens(s, 1, refusal[0]);
+    mens(s, msg::kBox, refusal[0]);
     return;
   }
   std::vector<std::string> lines(refusal.begin(), refusal.end());
-  (void)avisosn(s, lines, 0);
+  (void)avisosn(s, lines, AskKind::Ok);
 }
 
 // Items 17 (the end, asked) and 100 (the end, saving): a locked status
@@ -167,7 +167,7 @@ void refuse(Session& s, const std::vector<std::string_view>& refusal) {
 bool end_of_declaration(Session& s, int id) {
   Vars& v = vars(s);
   if (locked_status(s)) {
-    mens(s, 1, S("Declaração com Status de proteção contra alteração.Logo não é permitido salvar qualquer modificação!"_cp));
+    mens(s, msg::kBox, S("Declaração com Status de proteção contra alteração.Logo não é permitido salvar qualquer modificação!"_cp));
     v.set("INI", Value("I"));
     return true;
   }
@@ -177,8 +177,7 @@ bool end_of_declaration(Session& s, int id) {
   }
   const std::string answer =
       avisosn(s, {S(" Termina  a  Declaração ?"_cp), "Sim, salve tudo        ", S("Não, volte p/declaração."_cp),
-                  S("Ignore as alterações    "_cp)},
-              3)
+                  S("Ignore as alterações    "_cp)}, AskKind::YesNoIgnore)
           .text();
   v.set("INI", Value(answer.empty() ? "N" : answer));
   return answer == "S" || answer == "I";
@@ -198,7 +197,7 @@ void giro(Session& s, int screen, std::int64_t began) {
                                                                        : 1;
     v.set("TELA", Value(screen));
     if (!show_screen) {
-      mens(s, 15, not_available_text());
+      mens(s, msg::kFramedQuietBox, not_available_text());
       return;
     }
     s.part<Windows>().write_at(0, 0, 0, "");
@@ -276,8 +275,7 @@ void index_bar(Session& s, HotKeyContext& c, int open) {
   } else if (id == 100) {
     const std::string answer =
         avisosn(s, {S(" Termina  a  Declaração ?"_cp), " Sim. Salve tudo         ", S(" Não. Volte onde estava  "_cp),
-                    " Ignore. Nao salva nada  "},
-                3)
+                    " Ignore. Nao salva nada  "}, AskKind::YesNoIgnore)
             .text();
     if (answer == "S" || answer == "I") {
       // Leaving a locked declaration acts as "Ignore".

@@ -117,7 +117,7 @@ bool contributor_list(Session& s, int order) {
   (void)a->set_order(order == 2 ? 1 : order == 3 ? 3 : 2);
   vars(s).set("ORDEM_LISTA", Value(order));
   if (rows.empty()) {
-    mens(s, 1, rural_only(s) ? "Nenhum contribuinte com atividade rural nesta pasta" : "Nenhum contribuinte nesta pasta");
+    mens(s, msg::kBox, rural_only(s) ? "Nenhum contribuinte com atividade rural nesta pasta" : "Nenhum contribuinte nesta pasta");
     return false;
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) { return x.key < y.key; });
@@ -152,7 +152,7 @@ void contributor_details(Session& s) {
     (void)a->set_order(2);
   }
   if (!found) {
-    mens(s, 1, "Nenhum contribuinte em foco");
+    mens(s, msg::kBox, "Nenhum contribuinte em foco");
     return;
   }
   const std::map<int, std::string> texts = status_texts(s);
@@ -168,8 +168,7 @@ void contributor_details(Session& s) {
                  "Telefone: " + f("DDDTEL") + " " + f("TELEFO") + "  " + f("EMAIL"),
                  "Modelo  : " + std::string(f("USAPADRAO") == "S" ? "simplificado" : "completo") +
                      "   Impo/Rest.: " + trim(transform(*a->get("IMPPGRE"), "@E 99,999,999.99")),
-                 "Operador: " + f("NOMEAG") + "   Tempo de uso: " + TimeOfDay{std::min(seconds, 86399)}.hhmmss()},
-                0);
+                 "Operador: " + f("NOMEAG") + "   Tempo de uso: " + TimeOfDay{std::min(seconds, 86399)}.hhmmss()}, AskKind::Ok);
 }
 
 // The name search of an empty CPF: a whole-name match takes it, else the
@@ -201,14 +200,14 @@ bool name_search(Session& s) {
 bool recover(Session& s) {
   auto rec = read_session_record(s);
   if (!rec.ok() || !*rec || (*rec)->cpf.empty() || (*rec)->state == SessionState::Loading) {
-    mens(s, 3, S("Impossível recuperar o último CPF."_cp));
+    mens(s, msg::kKept, S("Impossível recuperar o último CPF."_cp));
     return false;
   }
   const SessionRecord r = **rec;
   // The folder the copies came from is made the folder in hand.
   if (!same_folder(BAR_FORA(r.folder), BAR_FORA(store_var(s, "LOCARQ"))) &&
       !select_folder(s, BAR_FORA(forward_slashes(r.folder)))) {
-    mens(s, 3, S("Impossível recuperar o último CPF."_cp));
+    mens(s, msg::kKept, S("Impossível recuperar o último CPF."_cp));
     return false;
   }
   vars(s).set("CPF", Value(r.cpf));
@@ -223,8 +222,7 @@ bool offer_recovery(Session& s, const std::string& cpf) {
   if (!rec.ok() || !*rec || (*rec)->cpf != cpf) return false;
   if ((*rec)->state != SessionState::Open && (*rec)->state != SessionState::Saving) return false;
   return avisosn(s, {S("A declaração desse contribuinte ficou aberta neste terminal."_cp),
-                     S("Recupera o que foi digitado na última sessão (F4)?"_cp)},
-                 2)
+                     S("Recupera o que foi digitado na última sessão (F4)?"_cp)}, AskKind::YesNo)
              .text() == "S";
 }
 
@@ -249,7 +247,7 @@ bool open_elsewhere_ok(Session& s, const std::string& cpf) {
     lines = {S("A declaração desse contribuinte ficou aberta no terminal "_cp) + mark->terminal,
              S("que não está em uso (saída anormal)."_cp), "Continua?"};
   }
-  const bool go_on = avisosn(s, lines, 2).text() == "S";
+  const bool go_on = avisosn(s, lines, AskKind::YesNo).text() == "S";
   if (!go_on && claim) {
     if (Status st = restore_mark(s, cpf, *mark); !st.ok()) report_status(s, st);
   }
@@ -297,12 +295,12 @@ AfterKey function_key(Session& s, int pressed) {
         (void)(*folders)(s);
         contributor_window(s);
       } else {
-        mens(s, 15, not_available_text());
+        mens(s, msg::kFramedQuietBox, not_available_text());
       }
       return AfterKey::Ask;
     case key::F11:
       if (const auto* pending = find_part(s, part::kPending)) (*pending)(s);
-      else mens(s, 15, not_available_text());
+      else mens(s, msg::kFramedQuietBox, not_available_text());
       return AfterKey::Ask;
     case key::F6:
       contributor_details(s);
@@ -317,7 +315,7 @@ AfterKey function_key(Session& s, int pressed) {
     case key::F3:
       return contributor_list(s, pressed == key::F1 ? 1 : pressed == key::F2 ? 2 : 3) ? AfterKey::Take : AfterKey::Ask;
     default:
-      mens(s, 15, not_available_text());
+      mens(s, msg::kFramedQuietBox, not_available_text());
       return AfterKey::Ask;
   }
 }
@@ -394,11 +392,10 @@ std::optional<Chosen> take_cpf(Session& s) {
   if (here || busca_outro(s, cpf)) return take_existing(s, cpf);
   if (number(s, "OPCAO_1") != 11) {
     (void)avisosn(s, {S("O contribuinte não foi localizado em nenhum dos diretórios "_cp),
-                      S("indicado. Confira o CPF e/ou a lista dos diretórios      "_cp)},
-                  0);
+                      S("indicado. Confira o CPF e/ou a lista dos diretórios      "_cp)}, AskKind::Ok);
     return std::nullopt;
   }
-  if (avisosn(s, {S(" Esse Contribuinte não está cadastrado  "_cp), "em nenhuma das Pastas indicadas. Inclui?"}, 2)
+  if (avisosn(s, {S(" Esse Contribuinte não está cadastrado  "_cp), "em nenhuma das Pastas indicadas. Inclui?"}, AskKind::YesNo)
           .text() == "S") {
     v.set("PVEZ", Value(true));
     return Chosen::New;

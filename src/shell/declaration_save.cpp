@@ -75,7 +75,7 @@ void after_final_save(Session& s, std::int64_t began) {
   if (how == 1 || (how == 2 && number(s, "ESTATUS") == number(s, "SOESTE"))) {
     store_notices(s).bottom("Transferindo os dados para o programa da Receita....");
     if (const auto* send = find_part(s, part::kSend)) (*send)(s);
-    else mens(s, 15, not_available_text());
+    else mens(s, msg::kFramedQuietBox, not_available_text());
     store_notices(s).bottom("");
   }
   close_work_copies(s);
@@ -105,11 +105,11 @@ void vetempo(Session& s) {
 bool salvatudo(Session& s, bool final, std::int64_t began) {
   const std::string cpf = text(s, "CPF");
   if (cpf.empty()) {
-    mens(s, 1, "Sem CPF: nada foi salvo");
+    mens(s, msg::kBox, "Sem CPF: nada foi salvo");
     return false;
   }
   if (final) window_line(s, 5, S("Salvando as informações"_cp));
-  else mens(s, 3, S("Salvando as informações"_cp));
+  else mens(s, msg::kKept, S("Salvando as informações"_cp));
   vetempo(s);
   calc_part(s, CalcWhat::Summary);
   clamp_summary(s);
@@ -138,7 +138,7 @@ bool salvatudo(Session& s, bool final, std::int64_t began) {
 
 void sal_dec(Session& s, std::int64_t began) {
   if (locked_status(s)) {
-    mens(s, 1, S("Declaração com Status de proteção contra alteração.Logo não é permitido salvar qualquer modificação!"_cp));
+    mens(s, msg::kBox, S("Declaração com Status de proteção contra alteração.Logo não é permitido salvar qualquer modificação!"_cp));
     return;
   }
   if (number(s, "TEMP_SAL") != 99) (void)salvatudo(s, false, began);
@@ -148,15 +148,14 @@ void sal_dec(Session& s, std::int64_t began) {
 
 void complete_interrupted_save(Session& s) {
   Status st = complete_pending_save(s, [](Session& x, const std::string& cpf) {
-    mens(x, 3, S("Concluindo a gravação interrompida do CPF "_cp) + cpf + "...");
+    mens(x, msg::kKept, S("Concluindo a gravação interrompida do CPF "_cp) + cpf + "...");
   });
   close_kept_window(s);
   if (st.code() == StatusCode::Busy && st.message().find("superseded") != std::string::npos) {
     auto rec = read_session_record(s);
     (void)avisosn(s, {S("A gravação interrompida do CPF "_cp) + (rec.ok() && *rec ? (*rec)->cpf : std::string()) +
                           S(" foi substituída por outra posterior;"_cp),
-                      S("F4 recupera o que foi digitado nela."_cp)},
-                  0);
+                      S("F4 recupera o que foi digitado nela."_cp)}, AskKind::Ok);
   } else if (!st.ok()) {
     report_status(s, st);
   }
@@ -190,7 +189,7 @@ MenuOutcome tip_grav(Session& s) {
     const int proposed = minutes_now == 0 || minutes_now >= 99 ? 15 : minutes_now;
     v.declare("NRO_PERG", Value(proposed));
     MensArgs m;
-    m.code = 14;
+    m.style = msg::kFramedPrompt;
     m.text = "Gravar a cada    minutos";
     m.letters = "NRO_PERG";
     m.width = 2;

@@ -22,8 +22,6 @@ namespace {
 
 using namespace kx::literals;
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 enum Item { Message = 1, Question, Prompt, Quit, Calc, Options, Table };
 
 MenuBar demo_menu(Session& s) {
@@ -76,16 +74,16 @@ void window_demo(Session& s) {
     const int id = bar.run(con, pos, &hot);
     switch (id) {
       case Message:
-        mens(s, 11, "Olá! Esta é uma janela de mensagem."_cp);
+        mens(s, msg::kFramedBox, "Olá! Esta é uma janela de mensagem."_cp);
         break;
       case Question: {
-        const Value a = avisosn(s, "Gostou da demonstração?"_cp, 2);
+        const Value a = avisosn(s, "Gostou da demonstração?"_cp, AskKind::YesNo);
         notice(s, "Resposta: " + a.text());
         break;
       }
       case Prompt: {
         MensArgs m;
-        m.code = 14;
+        m.style = msg::kFramedPrompt;
         m.text = "Informe o seu nome";
         m.top = 10;
         m.left = std::string("C");

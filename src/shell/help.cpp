@@ -50,7 +50,7 @@ void txt_help(Session& s, std::string_view name_in) {
     return;
   const std::string name = cp850::upper(trim(name_in));
   if (name.empty()) {
-    mens(s, 1, " Help não encontrado..."_cp);
+    mens(s, msg::kBox, " Help não encontrado..."_cp);
     return;
   }
   auto text = help_text(s, name);

@@ -6,8 +6,8 @@ namespace kx {
 namespace {
 
 bool show(Session& s, const IdVerdict& v) {
-  if (v.message.size() == 1) mens(s, 1, v.message.front());
-  else if (!v.message.empty()) (void)avisosn(s, v.message, 0);
+  if (v.message.size() == 1) mens(s, msg::kBox, v.message.front());
+  else if (!v.message.empty()) (void)avisosn(s, v.message, AskKind::Ok);
   return v.accepted;
 }
 

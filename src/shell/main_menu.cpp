@@ -12,8 +12,6 @@ namespace {
 
 using namespace kx::literals;
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 int number(Session& s, std::string_view name) { return static_cast<int>(s.vars().n(name).to_int64()); }
 
 // The variable clamped into lo..hi and stored back.

@@ -31,11 +31,9 @@ namespace {
 
 using namespace kx::literals;
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 int number(Session& s, std::string_view name) { return static_cast<int>(s.vars().n(name).to_int64()); }
 
-bool ask_yes(Session& s, const std::vector<std::string>& lines) { return avisosn(s, lines, 2).text() == "S"; }
+bool ask_yes(Session& s, const std::vector<std::string>& lines) { return avisosn(s, lines, AskKind::YesNo).text() == "S"; }
 
 // The description of a status code in table 66, sought as two digits, then
 // as a number ("" when unknown or the table is missing); nothing when the
@@ -58,7 +56,7 @@ std::optional<std::string> status_description(Session& s, int code) {
 // Items 64 and 65 (and 63) need the authority program's folder first.
 bool authority_folder_set(Session& s) {
   if (!trim(s.vars().c("LOCIRPF")).empty()) return true;
-  mens(s, 11, "Preencha abaixo em Pasta do IRPF a pasta do programa da receita");
+  mens(s, msg::kFramedBox, "Preencha abaixo em Pasta do IRPF a pasta do programa da receita");
   return false;
 }
 
@@ -111,7 +109,7 @@ MenuOutcome send_with_status(Session& s) {
 
 MenuOutcome status_after_sending(Session& s) {
   Vars& v = s.vars();
-  const Value a = avisosn(s, S("Após o envio deseja que o Estatus passe para transmitidas?"_cp), 1);
+  const Value a = avisosn(s, S("Após o envio deseja que o Estatus passe para transmitidas?"_cp), AskKind::YesNoNumber);
   v.set("ENV_STAT", Value(static_cast<int>(a.number().to_int64())));
   if (a.number() == Decimal(1)) {
     const auto code = ask_number(
@@ -135,7 +133,7 @@ MenuOutcome archiver(Session& s) {
 MenuOutcome processor(Session& s) {
   Vars& v = s.vars();
   if (v.c("PROGCOMP") == "N") {
-    mens(s, 11, "O programa ICE não funciona em 64 bits. Troque para o 7Z"_cp);
+    mens(s, msg::kFramedBox, "O programa ICE não funciona em 64 bits. Troque para o 7Z"_cp);
     return MenuOutcome::Stopped;
   }
   const bool b32 = v.c("PROCESSA") == "S";
@@ -152,7 +150,7 @@ bool check_print_file(Session& s) {
   const std::string path = found_or(s.os(), join_path(BAR_FORA(s.vars().c("LOCTRAB")), "NAO-DOS.TXT"));
   auto st = s.os().stat(path);
   if (st.ok() && st->exists) return true;
-  mens(s, 11, "Gere antes o arquivo NAO DOS usando no item acima");
+  mens(s, msg::kFramedBox, "Gere antes o arquivo NAO DOS usando no item acima");
   return false;
 }
 
@@ -161,7 +159,7 @@ namespace {
 // The authority program's folder set, then a warning before sending.
 bool ready_to_send(Session& s, std::vector<std::string> warning) {
   if (!authority_folder_set(s)) return false;
-  (void)avisosn(s, warning, 0);
+  (void)avisosn(s, warning, AskKind::Ok);
   return true;
 }
 
@@ -179,7 +177,7 @@ bool check_send_many(Session& s) {
 
 bool check_authority_folder_note(Session& s) {
   MensArgs m;
-  m.code = 0;
+  m.style = msg::kNotice;
   m.text = S("Pasta vazia não transfere p/a Receita. ALT P preenche com o Padrão"_cp);
   m.left = std::string("C");
   mens(s, m);
@@ -192,7 +190,7 @@ bool check_backup_drive(Session& s) {
   Vars& v = s.vars();
   v.set("XDRIVE", Value(left(v.c("XDRIVE") + " ", 1)));
   MensArgs m;
-  m.code = 14;
+  m.style = msg::kFramedPrompt;
   m.text = "Informe a letra do Drive";
   m.top = 3;
   m.left = 25;

@@ -74,7 +74,7 @@ bool menu_select(Session& s, int id) {
   if (const MenuAction* action = s.part<MenuActions>().find(kMainMenu, id)) {
     outcome = (*action)(s);
   } else {
-    mens(s, 15, not_available_text());
+    mens(s, msg::kFramedQuietBox, not_available_text());
   }
   if (steps & WithoutContributors) reopen_contributors(s);  // whatever the action did
   if (outcome == MenuOutcome::Exit) return true;

@@ -40,12 +40,12 @@ void clear_screen(Session& s) { console_of(s).screen().clear(); }
 // is held), or the failure that stopped it, named with its file and cause.
 void refuse_start(Session& s, const Status& st) {
   if (st.code() == StatusCode::Busy)
-    (void)avisosn(s, "O programa KORVEX no terminal " + s.vars().c("NUSU") + std::string(" está em uso"_cp), 0);
+    (void)avisosn(s, "O programa KORVEX no terminal " + s.vars().c("NUSU") + std::string(" está em uso"_cp), AskKind::Ok);
   else if (st.code() == StatusCode::Corruption)
     tell_damaged_table(s, st);
   else {
     note_for_stderr(s, st.message());
-    (void)avisosn(s, {std::string("Não foi possível abrir os arquivos do programa:"_cp), st.message()}, 0);
+    (void)avisosn(s, {std::string("Não foi possível abrir os arquivos do programa:"_cp), st.message()}, AskKind::Ok);
   }
   clear_screen(s);
 }
@@ -74,7 +74,7 @@ std::optional<int> start_up(Session& s, std::string_view argument) {
     const std::string text = "Caminho da pasta do programa com mais de " + std::to_string(kPathWidth) +
                              " caracteres: " + folder;
     note_for_stderr(s, text);
-    (void)avisosn(s, {text, "Use uma pasta de caminho mais curto (KVHOME)."}, 0);
+    (void)avisosn(s, {text, "Use uma pasta de caminho mais curto (KVHOME)."}, AskKind::Ok);
     clear_screen(s);
     return 1;
   }
@@ -95,7 +95,7 @@ std::optional<int> start_up(Session& s, std::string_view argument) {
   set_calendar(s);
   // 8-9. The terminal's configuration.
   if (!configura(s)) {
-    mens(s, 11, "Arquivo de configuraçao sendo usado no momento"_cp);
+    mens(s, msg::kFramedBox, "Arquivo de configuraçao sendo usado no momento"_cp);
     clear_screen(s);
     return 1;
   }
@@ -174,7 +174,7 @@ int menu_loop(Session& s) {
     } catch (const std::overflow_error&) {
       // A value too large for any number (an amount beyond what can be
       // computed): the item ends with a message and the program goes on.
-      mens(s, 11, "Valor grande demais: o cálculo não pôde ser feito"_cp);
+      mens(s, msg::kFramedBox, "Valor grande demais: o cálculo não pôde ser feito"_cp);
       draw_background(s);
     }
     if (pulldown_of(id)) menu.pos.pulldown = static_cast<int>(v.n("NPOSMENU").to_int64());
@@ -188,10 +188,10 @@ int run_program(Session& s, std::string_view argument) {
 
 bool rotsaida(Session& s, int id) {
   Vars& v = s.vars();
-  if (id == 91 && avisosn(s, std::string("Confirma saída do programa?"_cp), 2).text() != "S") return false;
+  if (id == 91 && avisosn(s, std::string("Confirma saída do programa?"_cp), AskKind::YesNo).text() != "S") return false;
   (void)store_configuration(s, exit_configuration_fields());
   if (id == 18) {
-    mens(s, 3, "Encerrando...");
+    mens(s, msg::kKept, "Encerrando...");
     // The folder's own tables are closed first: the reorganisation takes
     // each one alone.
     fecha_todo(s);

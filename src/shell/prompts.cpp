@@ -13,7 +13,7 @@ namespace {
 // MENS's one-field prompt over a variable of its own; nothing on Esc.
 std::optional<Value> ask(Session& s, MensArgs m, std::string_view var, Value initial) {
   s.vars().declare(var, std::move(initial));
-  m.code = 14;
+  m.style = msg::kFramedPrompt;
   m.letters = std::string(var);
   const Value v = mens(s, m);
   const int last = console_of(s).last_key();

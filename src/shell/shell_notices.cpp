@@ -21,18 +21,18 @@ class ShellNotices final : public Notices {
       return;
     }
     MensArgs a;
-    a.code = 0;
+    a.style = msg::kNotice;
     a.text = std::string(text);
     a.left = std::string("C");
     mens(s_, a);
   }
   void kept(std::string_view text) override {
-    mens(s_, 3, text);
+    mens(s_, msg::kKept, text);
     console_of(s_).refresh();
   }
   void close_kept() override { close_kept_window(s_); }
-  void message(std::string_view text) override { mens(s_, 11, text); }
-  bool ask(const std::vector<std::string>& lines) override { return avisosn(s_, lines, 2).text() == "S"; }
+  void message(std::string_view text) override { mens(s_, msg::kFramedBox, text); }
+  bool ask(const std::vector<std::string>& lines) override { return avisosn(s_, lines, AskKind::YesNo).text() == "S"; }
   bool escape_within(std::chrono::milliseconds wait) override {
     const auto k = console_of(s_).wait_key(wait);
     return k && *k == key::Esc;

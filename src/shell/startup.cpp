@@ -89,7 +89,7 @@ std::string qual_usur(Session& s) {
   Windows& w = s.part<Windows>();
   for (int c = 1; c <= 3; ++c) w.set_colour(10, c, 30);
   MensArgs m;
-  m.code = 14;
+  m.style = msg::kFramedPrompt;
   m.text = user + (propose ? " Confirme" : std::string(" Forneça"_cp)) + std::string(" o número do terminal."_cp);
   m.top = 20;
   m.left = 2;
@@ -121,7 +121,7 @@ void set_program_folder(Session& s) {
       // that waits for a key, and the error stream.
       const std::string text = "<Dir> " + *home + std::string("não encontrado. Assumindo o padrão!"_cp);
       note_for_stderr(s, text);
-      mens(s, 11, text);
+      mens(s, msg::kFramedBox, text);
     }
   }
   if (folder.empty()) {
@@ -201,8 +201,7 @@ bool backup_reminder(Session& s) {
   const Value a = avisosn(s,
                           {std::string(" Atenção "_cp) + days + " dia" + "s" + " sem fazer o backup compactado.",
                            std::string(" Sim - Obrigado pelo aviso. Vou fazer agora "),
-                           std::string(" Não - Novo aviso so daqui 7 dias      "_cp)},
-                          2);
+                           std::string(" Não - Novo aviso so daqui 7 dias      "_cp)}, AskKind::YesNo);
   if (a.text() == "S") return true;
   s.vars().set("ULTBACK", Value(today + 4));
   store_configuration(s, {"ULTBACK"});
@@ -238,8 +237,7 @@ bool check_current_folder(Session& s) {
   if (!folder.empty() && is_folder(s.os(), folder)) return true;
   const Value a = avisosn(s,
                           {"A Pasta " + folder + std::string(" não foi encontrada!"_cp),
-                           "Sim - Assume: " + v.c("ROTADEF"), std::string("Não - Sai do programa!"_cp)},
-                          2);
+                           "Sim - Assume: " + v.c("ROTADEF"), std::string("Não - Sai do programa!"_cp)}, AskKind::YesNo);
   if (a.text() != "S") return false;
   v.set("ROTADOANO", Value(v.c("ROTADEF")));
   store_configuration(s, {"ROTADOANO"});
@@ -326,8 +324,7 @@ void tell_damaged_table(Session& s, const Status& st) {
   note_for_stderr(s, st.message() + "; check it with: korvex dbf " + st.path() + " --check");
   (void)avisosn(s,
                 {"Arquivo " + name + std::string(" danificado: não pode ser lido."_cp), st.message(),
-                 "Verifique com: korvex dbf " + name + " --check"},
-                0);
+                 "Verifique com: korvex dbf " + name + " --check"}, AskKind::Ok);
 }
 
 namespace {

@@ -15,8 +15,6 @@
 namespace kx {
 namespace {
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 constexpr std::string_view kLockName = "SWAP.LCK", kJournal = "SWAP.TXT";
 constexpr std::string_view kScratchPrefix = "KXREST";
 // The previous generation set aside, parked in the scratch folder until the commit.

@@ -308,7 +308,7 @@ void install_computation(Session& s) {
   parts.add(part::kScreen, [before = earlier ? *earlier : nullptr](Session& x, int screen) {
     if (screen == 7) return result_view(x);
     if (before) return before(x, screen);
-    mens(x, 15, not_available_text());
+    mens(x, msg::kFramedQuietBox, not_available_text());
     return static_cast<int>(key::Esc);
   });
   parts.add(part::kCalc, [](Session& x, CalcWhat what, CalcShow show) { calc(x, what, show); });

@@ -27,8 +27,6 @@ using namespace kx::literals;
 
 namespace {
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 struct Fund {
   std::string name, city, cnpj;
 };
@@ -78,13 +76,13 @@ int direct_donation(Session& s) {
   Vars& v = s.vars();
   Console& con = s.part<Console>();
   if (v.has("USAPADRAO") && trim(v.c("USAPADRAO")) == "S") {
-    (void)avisosn(s, S("Para fazer doação direta na declaração só na Completa."_cp), 0);
+    (void)avisosn(s, S("Para fazer doação direta na declaração só na Completa."_cp), AskKind::Ok);
     return key::Esc;
   }
   for (;;) {
     const Decimal available = donation_available(v.has("I13_21") ? v.n("I13_21") : Decimal(), session_rows(s).payments);
     if (available.sign() <= 0) {
-      (void)avisosn(s, S("Não ha valor disponível para a doação direta na declaração"_cp), 0);
+      (void)avisosn(s, S("Não ha valor disponível para a doação direta na declaração"_cp), AskKind::Ok);
       return key::Esc;
     }
     Gift g;
@@ -122,7 +120,7 @@ int direct_donation(Session& s) {
     fields[1].when = [&] { return kind_is(2); };
     fields[1].valid = [&](const Value& x) {
       if (known_state(trim(x.text()))) return ValidResult::accept();
-      (void)avisosn(s, "Informe a Sigla do Estado", 0);
+      (void)avisosn(s, "Informe a Sigla do Estado", AskKind::Ok);
       return ValidResult::refuse();
     };
     fields[2].when = [&] { return kind_is(3); };
@@ -140,7 +138,7 @@ int direct_donation(Session& s) {
     };
     fields[3].valid = [&](const Value& x) {
       if (x.number() <= available) return ValidResult::accept();
-      (void)avisosn(s, "Valor acima do limite da doação! Confira."_cp, 0);
+      (void)avisosn(s, "Valor acima do limite da doação! Confira."_cp, AskKind::Ok);
       return ValidResult::refuse();
     };
     ReadOptions opts;

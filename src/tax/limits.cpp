@@ -24,7 +24,6 @@ using namespace kx::literals;
 
 namespace {
 
-std::string S(std::string_view cp) { return std::string(cp); }
 std::string money(const Decimal& d) { return transform(Value(d), "@EZ 999,999.99"); }
 Decimal zero() { return Decimal::of(0, 2); }
 

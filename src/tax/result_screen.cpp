@@ -27,7 +27,6 @@ using namespace kx::literals;
 
 namespace {
 
-std::string S(std::string_view cp) { return std::string(cp); }
 std::string letter(const Value& v) { return v.is_text() ? trim(v.text()) : std::string(); }
 void set(Session& s, std::string_view name, Value v) {
   if (s.vars().has(name)) s.vars().set(name, std::move(v));

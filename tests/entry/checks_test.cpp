@@ -23,7 +23,6 @@ namespace kx {
 namespace {
 
 using namespace kx::literals;
-std::string S(std::string_view cp) { return std::string(cp); }
 Decimal D(std::string_view s) { return *Decimal::parse(s); }
 
 // A row of a record list in memory.

@@ -11,7 +11,6 @@ namespace {
 using namespace kx::literals;
 
 Date day(int d, int m, int y) { return *Date::from_ymd(y, m, d); }
-std::string S(std::string_view cp) { return std::string(cp); }
 
 TEST(FieldRules, AlimonyCodesAndBirthNotices) {
   EXPECT_EQ(alimony_code(97), 99);

@@ -35,7 +35,6 @@ namespace kx {
 namespace {
 
 using namespace kx::literals;
-std::string S(std::string_view cp) { return std::string(cp); }
 
 struct Sending : test::ProgramRun {
   std::vector<std::string> cpfs;

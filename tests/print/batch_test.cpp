@@ -32,7 +32,6 @@ namespace kx {
 namespace {
 
 using namespace kx::literals;
-std::string S(std::string_view cp) { return std::string(cp); }
 
 struct Printing : ::testing::Test, test::ProgramRun {
   std::vector<std::string> cpfs;

@@ -34,8 +34,6 @@ using namespace kx::literals;
 using test::ProgramRun;
 namespace fs = std::filesystem;
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 std::string read_bytes(const std::string& path) {
   auto r = read_file(posix_os(), path);
   return r.ok() ? *r : std::string("<missing>");

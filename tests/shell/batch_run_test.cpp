@@ -34,7 +34,7 @@ TEST(Batch, EveryQuestionIsRefusedAndNamed) {
   std::string window_answer;
   bool store_answer = true;
   const int status = b.run([&](Session& s) {
-    window_answer = avisosn(s, std::string("Apaga todas as declarações?"_cp), 2).text();
+    window_answer = avisosn(s, std::string("Apaga todas as declarações?"_cp), AskKind::YesNo).text();
     store_answer = store_notices(s).ask({std::string("Diretório novo para KORVEX? Cria-o ?"_cp)});
     return 0;
   });

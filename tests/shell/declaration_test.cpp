@@ -30,8 +30,6 @@ using namespace kx::literals;
 using test::ProgramRun;
 using test::row_field;
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 const std::string kCpf = "11144477735";
 
 struct Session11 : ProgramRun {

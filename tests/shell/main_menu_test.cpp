@@ -21,8 +21,6 @@ using namespace kx::literals;
 using test::ProgramRun;
 using test::row_field;
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 struct Started : ProgramRun {
   Started() { EXPECT_EQ(start_up(s(), ""), std::nullopt) << log_text(); }
   MenuBar& bar() { return *s().part<MainMenu>().bar; }

@@ -31,7 +31,6 @@ using namespace kx::literals;
 using test::ProgramRun;
 using test::row_field;
 
-std::string S(std::string_view cp) { return std::string(cp); }
 Decimal D(std::string_view s) { return *Decimal::parse(s); }
 
 // A demo office and a declaration opened on one of its contributors; the

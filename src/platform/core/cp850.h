@@ -131,4 +131,7 @@ constexpr std::string_view operator""_cp() {
   return {cp850::detail::Converted<L>::value.data(), cp850::detail::Converted<L>::size};
 }
 }  // namespace literals
+
+// A CP850 text as a string, for joining "..."_cp with other text.
+inline std::string S(std::string_view cp) { return std::string(cp); }
 }  // namespace kx

@@ -61,7 +61,7 @@ int answer_width(const Value& v, const MensArgs& a, std::optional<NumberShape>& 
 }
 
 // The window's left column: a number as given, "E" at the edge, "C" centred, otherwise against the right side.
-int window_left(const MensArgs& a, int width, int frame) {
+int window_left(const MensArgs& a, int width, MensFrame frame) {
   int left = 75 - width;
   if (const int* n = std::get_if<int>(&a.left)) left = *n;
   if (const std::string* t = std::get_if<std::string>(&a.left)) {
@@ -72,7 +72,7 @@ int window_left(const MensArgs& a, int width, int frame) {
   }
   // The default column is never negative (a long text starts at the edge).
   if (std::holds_alternative<std::monostate>(a.left) || std::holds_alternative<std::string>(a.left))
-    left = std::max(frame == 1 ? 1 : 0, left);
+    left = std::max(frame == MensFrame::Single ? 1 : 0, left);
   return left;
 }
 
@@ -128,19 +128,19 @@ Value mens(Session& s, const MensArgs& a) {
   Screen& scr = con.screen();
   Vars& vars = s.vars();
   Windows& win = s.part<Windows>();
-  if (!a.code || a.text.empty()) {
+  if (!a.style || a.text.empty()) {
     blank_bottom(scr);
     return Value("");
   }
-  const int code = *a.code;
-  const int frame = code / 10, mode = code % 10;
+  const MensFrame frame = a.style->frame;
+  const MensMode mode = a.style->mode;
   scr.show_cursor(false);
 
   std::string text = a.text;
   const int prompt_len = static_cast<int>(text.size());
   int field_width = 0;
   std::optional<NumberShape> shape;
-  if (mode == 4) {
+  if (mode == MensMode::Prompt) {
     field_width = answer_width(vars.get(a.letters), a, shape);
     text += space(field_width);
   }
@@ -150,50 +150,50 @@ Value mens(Session& s, const MensArgs& a) {
   if (lines > 1) {
     width = (len + 2) / lines + 1;
     int target = lines * width;
-    if (frame != 7) target -= lines + 1;
+    if (frame != MensFrame::Shadow) target -= lines + 1;
     if (len < target) text = padr(text, target);
   }
 
   const int top = a.top.value_or(20);
   const int left = window_left(a, width, frame);
 
-  if (mode == 0) {
+  if (mode == MensMode::Notice) {
     bottom_notice(con, a, text);
     return Value("");
   }
 
-  if (frame == 7) width += 1;
+  if (frame == MensFrame::Shadow) width += 1;
   const int slot = a.slot;
-  const bool reuse = mode == 3 && width == number_var(s, "TAM_OLD") && lines == number_var(s, "NL_OLD") &&
-                     frame == number_var(s, "CONT_OLD") && win.is_open(slot);
+  const bool reuse = mode == MensMode::Kept && width == number_var(s, "TAM_OLD") && lines == number_var(s, "NL_OLD") &&
+                     static_cast<int>(frame) == number_var(s, "CONT_OLD") && win.is_open(slot);
   if (!reuse) {
     win.define(slot, number_var(s, "COR_TEL1"), number_var(s, "COR_TEL2"),
-               number_var(s, frame == 7 ? "COR_TEL3" : "COR_TEL2"), top, left, top + lines + 1, left + width,
-               frame);
+               number_var(s, frame == MensFrame::Shadow ? "COR_TEL3" : "COR_TEL2"), top, left, top + lines + 1, left + width,
+               static_cast<int>(frame));
     win.open(slot);
     win.blank(slot, lines);
   }
   win.write(slot, text);
   vars.set("TAM_OLD", width);
   vars.set("NL_OLD", lines);
-  vars.set("CONT_OLD", frame);
+  vars.set("CONT_OLD", static_cast<int>(frame));
   con.flush_keys();
 
   const WindowSlot* w = win.slot(slot);
   const int usable = w->usable_right() - w->left + 1;
-  const std::size_t entry = con.log_message("MENS" + std::to_string(code), rows_of(text, usable));
+  const std::size_t entry = con.log_message("MENS" + std::to_string(a.style->code()), rows_of(text, usable));
 
   switch (mode) {
-    case 1:
-    case 5: {
-      if (mode == 1) con.beep();
+    case MensMode::Box:
+    case MensMode::QuietBox: {
+      if (mode == MensMode::Box) con.beep();
       con.wait_key();
       win.close(slot);
       return Value("");
     }
-    case 2:
+    case MensMode::Question:
       return ask_letter(con, win, slot, entry, a.letters);
-    case 4: {
+    case MensMode::Prompt: {
       const int row = w->top + lines - 1;
       const int col = lines == 1 ? w->left + prompt_len + 1 : w->usable_right() - field_width + 1;
       std::vector<GetField> fields{
@@ -218,21 +218,21 @@ Value mens(Session& s, const MensArgs& a) {
       return result;
     }
     default:
-      con.refresh();  // mode 3: the window stays open while the caller works
+      con.refresh();  // a kept window stays open while the caller works
       return Value("");
   }
 }
 
-void mens(Session& s, int code, std::string_view text) {
+void mens(Session& s, MensStyle style, std::string_view text) {
   MensArgs a;
-  a.code = code;
+  a.style = style;
   a.text = std::string(text);
   mens(s, a);
 }
 
-std::string mens_ask(Session& s, int code, std::string_view text, std::string_view letters) {
+std::string mens_ask(Session& s, MensStyle style, std::string_view text, std::string_view letters) {
   MensArgs a;
-  a.code = code;
+  a.style = style;
   a.text = std::string(text);
   a.letters = std::string(letters);
   return mens(s, a).text();
@@ -290,7 +290,8 @@ Value answer_of(int kind, int b) {
 
 }  // namespace
 
-Value avisosn(Session& s, const std::vector<std::string>& lines_in, int kind) {
+Value avisosn(Session& s, const std::vector<std::string>& lines_in, AskKind asked) {
+  const int kind = static_cast<int>(asked);
   Console& con = console_of(s);
   Screen& scr = con.screen();
   const Buttons bt = buttons_of(kind);
@@ -406,7 +407,7 @@ Value avisosn(Session& s, const std::vector<std::string>& lines_in, int kind) {
   return answer_of(kind, result);
 }
 
-Value avisosn(Session& s, std::string_view line, int kind) {
+Value avisosn(Session& s, std::string_view line, AskKind kind) {
   return avisosn(s, std::vector<std::string>{std::string(line)}, kind);
 }
 

@@ -76,7 +76,7 @@ int esc_opcao(Session& s, int slot, int count, int col, int width, int row_offse
       shown = pos;
       MensArgs m;
       if (help) {
-        m.code = 0;
+        m.style = msg::kNotice;
         m.text = help_line(s, pos);
         m.left = std::string("C");
       }
@@ -148,7 +148,7 @@ int esc_item(Session& s, int slot, int count, int col, int row_offset, bool clos
       marked = item;
       if (help) {
         MensArgs m;
-        m.code = 0;
+        m.style = msg::kNotice;
         m.text = help_line(s, item);
         m.left = std::string("C");
         mens(s, m);

@@ -14,11 +14,11 @@ using test::ShellSession;
 
 TEST(Mens, BottomRowNoticeAndBlank) {
   ShellSession t;
-  mens(t.s, 0, "Aguarde...");
+  mens(t.s, msg::kNotice, "Aguarde...");
   EXPECT_EQ(t.scr().text(24, 0, 12), " Aguarde... ");
   EXPECT_EQ(t.scr().attr(24, 79), parse_colour("GR+/B"));
   MensArgs centred;
-  centred.code = 0;
+  centred.style = msg::kNotice;
   centred.text = "abcd";
   centred.left = std::string("C");
   mens(t.s, centred);
@@ -31,7 +31,7 @@ TEST(Mens, BottomRowNoticeAndBlank) {
 TEST(Mens, MessageBoxWaitsForAKeyAndBeeps) {
   ShellSession t;
   t.keys().key('x');
-  mens(t.s, 11, "Arquivo gravado");
+  mens(t.s, msg::kFramedBox, "Arquivo gravado");
   // Width 17, default column 75 - 17 = 58, row 20; the window is closed again.
   EXPECT_EQ(t.row(20), std::string(80, ' '));
   ASSERT_EQ(t.con().log().size(), 1u);
@@ -41,13 +41,13 @@ TEST(Mens, MessageBoxWaitsForAKeyAndBeeps) {
   EXPECT_EQ(t.keys().remaining(), 0u);
 
   t.keys().key('x');
-  mens(t.s, 15, "Sem beep");
+  mens(t.s, msg::kFramedQuietBox, "Sem beep");
   EXPECT_EQ(t.con().tones().size(), 1u);
 }
 
 TEST(Mens, KeptWindowIsReusedOnlyWithTheSameGeometry) {
   ShellSession t;
-  mens(t.s, 13, "Criando IMP01.DBF");
+  mens(t.s, msg::kFramedKept, "Criando IMP01.DBF");
   const WindowSlot* w = t.s.part<Windows>().slot(10);
   ASSERT_TRUE(w);
   EXPECT_EQ(w->top, 20);
@@ -56,10 +56,10 @@ TEST(Mens, KeptWindowIsReusedOnlyWithTheSameGeometry) {
   EXPECT_EQ(t.scr().at(19, 55).ch, 0xDA);  // framed
   // A mark in the spare cell after the text survives a reuse ...
   t.scr().put(20, 56 + 17, '#', Attr(7));
-  mens(t.s, 13, "Criando IMP02.DBF");
+  mens(t.s, msg::kFramedKept, "Criando IMP02.DBF");
   EXPECT_EQ(t.scr().text(20, 56, 18), "Criando IMP02.DBF#");
   // ... but a longer text redraws the window.
-  mens(t.s, 13, "Criando IMP031.DBF");
+  mens(t.s, msg::kFramedKept, "Criando IMP031.DBF");
   EXPECT_EQ(t.s.part<Windows>().slot(10)->left, 75 - 20);
   EXPECT_EQ(t.scr().text(20, 55, 19), "Criando IMP031.DBF ");
   EXPECT_EQ(t.s.vars().n("TAM_OLD"), Decimal(20));
@@ -71,13 +71,13 @@ TEST(Mens, KeptWindowIsReusedOnlyWithTheSameGeometry) {
 TEST(Mens, OneKeyQuestion) {
   ShellSession t;
   t.keys().text("xs");
-  EXPECT_EQ(mens_ask(t.s, 12, "Continua? (S/N)", "SN"), "S");
+  EXPECT_EQ(mens_ask(t.s, msg::kFramedQuestion, "Continua? (S/N)", "SN"), "S");
   EXPECT_EQ(t.con().log().back().answer, "S");
 }
 
 TEST(Mens, DefaultColumnIsNeverNegative) {
   ShellSession t;
-  mens(t.s, 13, std::string(90, 'a'));
+  mens(t.s, msg::kFramedKept, std::string(90, 'a'));
   EXPECT_GE(t.s.part<Windows>().slot(10)->left, 0);
 }
 
@@ -85,7 +85,7 @@ TEST(Mens, PromptReadsTheVariableAfterTheText) {
   ShellSession t;
   t.s.vars().set("XDRIVE", " ");
   MensArgs a;
-  a.code = 14;
+  a.style = msg::kFramedPrompt;
   a.text = "Informe a letra do Drive";
   a.top = 3;
   a.left = 25;
@@ -122,7 +122,7 @@ TEST(Mens, PromptValidationAndEscByType) {
   ShellSession t;
   t.s.vars().declare("NUMERO", Value(0));
   MensArgs a;
-  a.code = 14;
+  a.style = msg::kFramedPrompt;
   a.text = "Quantas vias?";
   a.letters = "NUMERO";
   a.width = 2;
@@ -167,7 +167,7 @@ TEST(Avisosn, AnswersByKind) {
   for (const auto& c : cases) {
     ShellSession t;
     for (int k : c.keys) t.keys().key(k);
-    EXPECT_EQ(avisosn(t.s, "Confirma saída do programa?"_cp, c.kind), c.expected)
+    EXPECT_EQ(avisosn(t.s, "Confirma saída do programa?"_cp, static_cast<AskKind>(c.kind)), c.expected)
         << "kind " << c.kind << " first key " << c.keys[0];
   }
 }
@@ -187,8 +187,7 @@ TEST(Avisosn, CentredBoxInTheFormColourRestoredAfterwards) {
   } peek(t);
   t.con().attach(peek, nullptr);
   EXPECT_EQ(
-      avisosn(t.s, std::vector<std::string>{std::string("A Pasta X não foi encontrada!"_cp), "Sim - Assume"},
-              2),
+      avisosn(t.s, std::vector<std::string>{std::string("A Pasta X não foi encontrada!"_cp), "Sim - Assume"}, AskKind::YesNo),
       Value("N"));
   t.con().detach();
   const std::string all = peek.seen.dump_utf8();
@@ -215,7 +214,7 @@ TEST(Avisosn, ALongLineWrapsInsideTheBox) {
   std::string line;
   for (int i = 1; i <= 20; ++i) line += "palavra" + std::to_string(i) + " ";
   t.keys().key(key::Enter);
-  (void)avisosn(t.s, {line, "fim"}, 0);
+  (void)avisosn(t.s, {line, "fim"}, AskKind::Ok);
   const auto& shown = t.con().log().back().lines;
   ASSERT_GE(shown.size(), 3u);
   std::string joined;

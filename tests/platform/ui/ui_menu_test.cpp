@@ -11,8 +11,6 @@ namespace {
 
 using namespace kx::literals;
 
-std::string S(std::string_view cp) { return std::string(cp); }
-
 MenuBar sample_bar() {
   const std::string sep = S("─"_cp);
   std::vector<Pulldown> p = {
