@@ -3,41 +3,13 @@
 // (56, one row per terminal).
 #pragma once
 
-#include <array>
-#include <string_view>
+// The colour variables and their defaults (kAttrColours, kStringColours) are
+// the window layer's.
+#include "platform/ui/window_vars.h"
 
 namespace kx {
 
 class Session;
-
-// One numeric colour variable (a screen attribute 0-127) and its default.
-struct AttrDefault {
-  std::string_view name;
-  int value;
-};
-inline constexpr std::array<AttrDefault, 9> kAttrColours = {{{"COR_TEL1", 30},
-                                                             {"COR_TEL2", 31},
-                                                             {"COR_TEL3", 63},
-                                                             {"COR_MENS", 112},
-                                                             {"COR_PEGA", 15},
-                                                             {"COR_HELP", 112},
-                                                             {"COR_FERID", 28},
-                                                             {"COR_ESCOL", 79},
-                                                             {"COR_ENCHE", 31}}};
-
-// One colour-string variable ("GR+/B") and its default.
-struct StringDefault {
-  std::string_view name;
-  std::string_view value;
-};
-inline constexpr std::array<StringDefault, 8> kStringColours = {{{"COR_1_CLI", "GR+/B"},
-                                                                 {"COR_2_CLI", "W+/B"},
-                                                                 {"COR_INI", "W+/B"},
-                                                                 {"COR_SAY", "N/W+"},
-                                                                 {"COR_GET", "W/N"},
-                                                                 {"COR_CLI_HE", "N/W"},
-                                                                 {"COR_ESC_CL", "W/R+"},
-                                                                 {"COR_ENCH_C", "W+/B"}}};
 
 // CRIACOR: the colour variables from this terminal's row of table 56 (the
 // row is added with the defaults when missing).  An attribute outside 0-127

@@ -13,7 +13,7 @@
 
 #include "platform/core/cp850.h"
 #include "platform/core/text.h"
-#include "shell/colours.h"
+#include "platform/ui/window_vars.h"
 
 namespace kx {
 namespace {
@@ -46,6 +46,46 @@ std::vector<Value> decimals(std::initializer_list<std::string_view> items) {
   std::vector<Value> out;
   for (auto t : items) out.emplace_back(dec(t));
   return out;
+}
+
+// Computation, printing and working values.
+void declare_working_values(Vars& v) {
+  declare_all(v, {{"CAL_AUTO", true},
+                  {"JA_CALC", false},
+                  {"NRO_VIAS", 1},
+                  {"VIAS_CAR", "1"},
+                  {"NROLINHAS", 60},
+                  {"ARQ_IMP", " "},
+                  {"CAN_IMP", false},
+                  {"LRECUPERA", false},
+                  {"DECFINAL", "N"},
+                  {"DECSAIDA", "N"},
+                  {"DAY_TRADE", " "},
+                  {"ATV_BRASIL", " "},
+                  {"ORIGEM", space(80)},
+                  {"DESTINO", space(80)},
+                  {"CEMAIL_ENV", space(41)},
+                  {"CASSUNTO", space(58)},
+                  {"CANEXO", space(40)},
+                  {"CENVPEND", "N"},
+                  {"CEDITEXT", "N"},
+                  {"CCORPO", ""},
+                  {"NOMESAC", space(30)},
+                  {"CPFSAC", space(11)},
+                  {"CPFEMAIL", space(11)},
+                  {"NDESINI", 1},
+                  {"NDESFIM", 99},
+                  {"NRODIA", 31},
+                  {"NOM_MES", ""},
+                  {"PRIM_DARF", true},
+                  {"PRIM_ETI", true},
+                  {"NTEMAGEN", 0},
+                  {"VERSAO", "Lib  "},
+                  {"CULTIMAVER", "23/08/13"}});
+  for (auto name : {"REND_REAL", "DEDU_REAL", "LCAX_REAL", "IMPO_REAL", "IMPDEV_REAL", "IMPAPAG",
+                    "IMPREC_REAL", "VAL_CORRIG", "VAL_RECEI", "VAL_CORR", "VAL_JURO", "VAL_MULTA",
+                    "VAL_TOTAL", "VAL_PAGAR", "VAL_TOTMUL"})
+    v.declare(name, 0);
 }
 
 // Print-selection option lists; the trailing blanks are part of the texts.
@@ -93,7 +133,7 @@ void declare_program_variables(Session& s) {
   for (auto name : {"ROTADEF", "ARQDEF", "DIRDEF", "ROTADOANO", "LOCARQ", "DIRTRAB", "LOCTRAB",
                     "DIRORIG", "DIRPROV", "ROTAANTER", "ROTARECEI", "ROTAJAVA", "LOCIRPF",
                     "ROTABACK", "XDRIVE", "OPCIRPF", "NOMEAG", "MOSIMP", "MOSTEL", "MOSCPF",
-                    "IMPBEM", "IMPBAL", "ULT_CPF", "OPCOES"})
+                    "IMPBEM", "IMPBAL", "ULT_CPF"})
     v.declare(name, blank_c);
   for (auto name : {"QUEIMP", "QUEMOD", "QUEPAG", "QUECON", "COMPAGA", "MARESQ", "INIFOL",
                     "LINETI", "NRO_LIN", "SOESTE", "OPTTRAN", "ENV_STAT", "OPC_TRAN"})
@@ -136,75 +176,31 @@ void declare_program_variables(Session& s) {
                   {"CARMES", strzero(today.month(), 2)},
                   {"CARANO", strzero(today.year(), 4)},
                   {"POSCALEN", ""},
-                  {"DIAINIC", 0},
-                  {"LCAL", 5},
-                  {"CCAL", 40}});
+                  {"DIAINIC", 0}});
 
-  // Table opening, windows, option bars and screens.
-  declare_all(v, {{"TAM_OLD", 0},
-                  {"NL_OLD", 0},
-                  {"CONT_OLD", 0},
-                  {"NT", 1},
+  // Table opening, option bars and screens (the windows' own state is the
+  // window layer's, declared below).
+  declare_all(v, {{"NT", 1},
                   {"NTA", 1},
                   {"NTB", 1},
                   {"OPCAO_1", 1},
                   {"NPOSMENU", 1},
-                  {"POSVER", 1},
                   {"POSHOR", 1},
-                  {"ULTESC", 1},
-                  {"ULTPOS", 1},
                   {"QUALHLP", " "},
                   {"TELA", 0},
                   {"TECLAMUDA", false}});
   for (auto name : {"ALJ", "ACJ", "ALJA", "ACJA"}) v.declare_list(name, repeat(23, zero));
   for (auto name : {"ALJB", "ACJB"}) v.declare_list(name, repeat(12, zero));
 
-  // Computation, printing and working values.
-  declare_all(v, {{"CAL_AUTO", true},
-                  {"JA_CALC", false},
-                  {"NRO_VIAS", 1},
-                  {"VIAS_CAR", "1"},
-                  {"NROLINHAS", 60},
-                  {"ARQ_IMP", " "},
-                  {"CAN_IMP", false},
-                  {"LRECUPERA", false},
-                  {"DECFINAL", "N"},
-                  {"DECSAIDA", "N"},
-                  {"DAY_TRADE", " "},
-                  {"ATV_BRASIL", " "},
-                  {"ORIGEM", space(80)},
-                  {"DESTINO", space(80)},
-                  {"CEMAIL_ENV", space(41)},
-                  {"CASSUNTO", space(58)},
-                  {"CANEXO", space(40)},
-                  {"CENVPEND", "N"},
-                  {"CEDITEXT", "N"},
-                  {"CCORPO", ""},
-                  {"NOMESAC", space(30)},
-                  {"CPFSAC", space(11)},
-                  {"CPFEMAIL", space(11)},
-                  {"NDESINI", 1},
-                  {"NDESFIM", 99},
-                  {"NRODIA", 31},
-                  {"NOM_MES", ""},
-                  {"PRIM_DARF", true},
-                  {"PRIM_ETI", true},
-                  {"NTEMAGEN", 0},
-                  {"VERSAO", "Lib  "},
-                  {"CULTIMAVER", "23/08/13"}});
-  for (auto name : {"REND_REAL", "DEDU_REAL", "LCAX_REAL", "IMPO_REAL", "IMPDEV_REAL", "IMPAPAG",
-                    "IMPREC_REAL", "VAL_CORRIG", "VAL_RECEI", "VAL_CORR", "VAL_JURO", "VAL_MULTA",
-                    "VAL_TOTAL", "VAL_PAGAR", "VAL_TOTMUL"})
-    v.declare(name, zero);
+  declare_working_values(v);
   // Today's agenda alerts: pairs of (time hhmm, note), flattened.
   v.declare_list("AAGEN", {});
   // Captions of the print-selection pull-down (built by start-up).
   for (int i = 1; i <= 7; ++i) v.declare("ITEM" + std::to_string(i), blank_c);
-  v.declare_list("MENSMENU", {});  // help lines of the current option bar
 
-  // Colours: defaults, replaced by the terminal's colour record.
-  for (const auto& c : kAttrColours) v.declare(c.name, c.value);
-  for (const auto& c : kStringColours) v.declare(c.name, std::string(c.value));
+  // The window layer's colours (defaults, replaced by the terminal's colour
+  // record) and window state; then the colour specifications built from them.
+  declare_window_variables(s);
   declare_all(v, {{"CORNORM", ""},
                   {"CORLIMP", ""},
                   {"CORSELE", ""},

@@ -9,7 +9,7 @@
 #include "platform/core/picture.h"
 #include "platform/core/session.h"
 #include "platform/core/text.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/window_vars.h"
 #include "platform/ui/windows.h"
 
 namespace kx {
@@ -243,13 +243,12 @@ std::string keypad_text() {
 std::optional<Decimal> calculadora(Session& s, int slot, int row, int col) {
   Windows& win = s.part<Windows>();
   Console& con = console_of(s);
-  Vars& vars = s.vars();
   const std::string pad = keypad_text();
+  const WindowColours colours = window_colours(s);
   auto place = [&](int r, int c) {
     row = std::clamp(r, 0, 11);
     col = std::clamp(c, 0, 48);
-    win.define(slot, int_var(s, "COR_TEL1"), int_var(s, "COR_TEL2"), int_var(s, "COR_TEL2"), row, col,
-               row + 13, col + 25, 0);
+    win.define(slot, colours.tel1, colours.tel2, colours.tel2, row, col, row + 13, col + 25, 0);
     win.open(slot);
     win.write(slot, pad);
   };
@@ -273,8 +272,7 @@ std::optional<Decimal> calculadora(Session& s, int slot, int row, int col) {
     if (dr || dc) {
       win.close(slot);
       place(row + dr, col + dc);
-      if (vars.has("LCAL")) vars.set("LCAL", row);
-      if (vars.has("CCAL")) vars.set("CCAL", col);
+      keep_calculator_place(s, ScreenPlace{row, col});
       continue;
     }
     const auto out = calc.key(k);
@@ -292,7 +290,8 @@ std::optional<Decimal> calculadora(Session& s, int slot, int row, int col) {
 
 HotKeys::Handler calculator_hot_key(Session& s) {
   return [&s](HotKeyContext& ctx) {
-    const auto r = calculadora(s, 9, int_var(s, "LCAL"), int_var(s, "CCAL"));
+    const ScreenPlace at = calculator_place(s);
+    const auto r = calculadora(s, 9, at.row, at.col);
     if (!r || !ctx.value) return;
     if (ctx.value->type() == Type::N) {
       ctx.put = Value(*r);

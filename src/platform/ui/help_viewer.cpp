@@ -6,7 +6,7 @@
 #include "platform/core/text.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/window_vars.h"
 #include "platform/ui/windows.h"
 
 namespace kx {
@@ -23,13 +23,13 @@ void show_lines(Session& s, const std::vector<std::string>& lines) {
   Windows& win = s.part<Windows>();
   Console& con = s.part<Console>();
   const int rows = std::clamp(static_cast<int>(lines.size()), 1, kMaxRows);
-  win.define(kSlot, int_var(s, "COR_TEL1"), int_var(s, "COR_TEL2"), int_var(s, "COR_TEL2"), 1, 0,
-             rows + 2, 64, 2);
+  const WindowColours colours = window_colours(s);
+  win.define(kSlot, colours.tel1, colours.tel2, colours.tel2, 1, 0, rows + 2, 64, 2);
   win.open(kSlot);
   win.blank(kSlot);
   win.write_at(kSlot, 0, 2, "   H E L P       ");
   win.write_at(kSlot, rows + 1, 35, " <ALT P>  Imprime este HELP");
-  const Attr text_colour = colour_var(s, "COR_2_CLI");
+  const Attr text_colour = colours.help_text;
   const int last_top = std::max(0, static_cast<int>(lines.size()) - rows);
   int top = 0;
   con.log_message("HELP", lines);

@@ -11,17 +11,13 @@
 #include "platform/core/text.h"
 #include "platform/ui/ui_field.h"
 #include "platform/ui/ui_hotkeys.h"
+#include "platform/ui/window_vars.h"
 #include "platform/ui/windows.h"
 
 namespace kx {
 namespace {
 
 using namespace kx::literals;
-
-int number_var(Session& s, std::string_view name) {
-  const Value& v = s.vars().get(name);
-  return v.type() == Type::N ? static_cast<int>(v.number().to_int64()) : colour_or_default(v.text()).colour;
-}
 
 std::string answer_text(const Value& v) {
   if (v.is_text()) return rtrim(v.text());
@@ -120,7 +116,7 @@ Attr colour_var(Session& s, std::string_view name) {
 
 void close_kept_window(Session& s, int slot) {
   s.part<Windows>().close(slot);
-  s.vars().set("TAM_OLD", Value(0));
+  forget_kept_window(s);
 }
 
 Value mens(Session& s, const MensArgs& a) {
@@ -164,19 +160,17 @@ Value mens(Session& s, const MensArgs& a) {
 
   if (frame == MensFrame::Shadow) width += 1;
   const int slot = a.slot;
-  const bool reuse = mode == MensMode::Kept && width == number_var(s, "TAM_OLD") && lines == number_var(s, "NL_OLD") &&
-                     static_cast<int>(frame) == number_var(s, "CONT_OLD") && win.is_open(slot);
+  const KeptWindow shape_now{width, lines, static_cast<int>(frame)};
+  const bool reuse = mode == MensMode::Kept && kept_window(s) == shape_now && win.is_open(slot);
   if (!reuse) {
-    win.define(slot, number_var(s, "COR_TEL1"), number_var(s, "COR_TEL2"),
-               number_var(s, frame == MensFrame::Shadow ? "COR_TEL3" : "COR_TEL2"), top, left, top + lines + 1, left + width,
-               static_cast<int>(frame));
+    const WindowColours colours = window_colours(s);
+    win.define(slot, colours.tel1, colours.tel2, frame == MensFrame::Shadow ? colours.tel3 : colours.tel2, top, left,
+               top + lines + 1, left + width, static_cast<int>(frame));
     win.open(slot);
     win.blank(slot, lines);
   }
   win.write(slot, text);
-  vars.set("TAM_OLD", width);
-  vars.set("NL_OLD", lines);
-  vars.set("CONT_OLD", static_cast<int>(frame));
+  keep_window(s, shape_now);
   con.flush_keys();
 
   const WindowSlot* w = win.slot(slot);
@@ -203,9 +197,10 @@ Value mens(Session& s, const MensArgs& a) {
         fields[0].valid = [check](const Value& v) { return ValidResult::of(check(v)); };
       }
       ReadOptions opts;
-      opts.edit_colour = colour_var(s, "COR_GET");
+      const WindowColours colours = window_colours(s);
+      opts.edit_colour = colours.get;
       opts.shown_colour = w->attr(1);
-      opts.notice_colour = colour_var(s, "COR_CLI_HE");
+      opts.notice_colour = colours.notice;
       opts.hot_keys = &s.part<HotKeys>();
       const ReadResult r = read_fields(con, fields, opts);
       if (r.last_key == key::Esc) {
@@ -318,8 +313,9 @@ Value avisosn(Session& s, const std::vector<std::string>& lines_in, AskKind aske
   const Rect box{(25 - height) / 2, (80 - width) / 2, (25 - height) / 2 + height - 1,
                  (80 - width) / 2 + width - 1};
   const SavedArea saved = scr.save(box);
-  const Attr colour = colour_var(s, "COR_SAY");
-  const Attr chosen = colour_var(s, "COR_ESCOL");
+  const WindowColours colours = window_colours(s);
+  const Attr colour = colours.say;
+  const Attr chosen = colours.chosen;
   scr.fill(box, ' ', colour);
   // Frame.
   for (int c = box.left + 1; c < box.right; ++c) {
@@ -414,7 +410,7 @@ Value avisosn(Session& s, std::string_view line, AskKind kind) {
 void aviso(Session& s, std::string_view text, int row, int col) {
   Console& con = console_of(s);
   const std::string plain = plain_text(text);
-  con.screen().write(row, col, plain, colour_var(s, "COR_CLI_HE"));
+  con.screen().write(row, col, plain, window_colours(s).notice);
   con.log_message("AVISO", {plain});
   con.refresh();
 }

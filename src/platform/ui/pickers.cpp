@@ -8,6 +8,7 @@
 #include "platform/core/session.h"
 #include "platform/ui/calculator.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/window_vars.h"
 #include "platform/ui/windows.h"
 
 namespace kx {
@@ -15,19 +16,9 @@ namespace {
 
 int clamp_pos(int p, int count) { return std::clamp(p, 1, std::max(1, count)); }
 
-void open_calculator(Session& s) { calculadora(s, 9, int_var(s, "LCAL"), int_var(s, "CCAL")); }
-
-// The help line of option p: MENSMENU as a list (one line per option) or a text.
-std::string help_line(Session& s, int p) {
-  Vars& v = s.vars();
-  if (!v.has("MENSMENU")) return {};
-  if (v.is_list("MENSMENU")) {
-    const auto& l = v.list("MENSMENU");
-    if (p >= 1 && p <= static_cast<int>(l.size()) && l[static_cast<std::size_t>(p - 1)].is_text())
-      return l[static_cast<std::size_t>(p - 1)].text();
-    return {};
-  }
-  return v.get("MENSMENU").is_text() ? v.c("MENSMENU") : std::string{};
+void open_calculator(Session& s) {
+  const ScreenPlace at = calculator_place(s);
+  calculadora(s, 9, at.row, at.col);
 }
 
 // Home, End, Down and Up move the current choice, without wrapping; false for
@@ -58,13 +49,13 @@ int esc_opcao(Session& s, int slot, int count, int col, int width, int row_offse
   const WindowSlot* w = win.slot(slot);
   Console& con = console_of(s);
   Screen& scr = con.screen();
-  Vars& vars = s.vars();
   if (!w || count < 1) return 0;
-  const Attr chosen = colour_var(s, "COR_ESCOL");
-  const Attr plain = colour_var(s, "COR_TEL1");
-  const std::string hot = cp850::upper(vars.get("OPCOES").is_text() ? vars.c("OPCOES") : std::string{});
+  const WindowColours colours = window_colours(s);
+  const Attr chosen = colours.chosen;
+  const Attr plain = Attr(colours.tel1);
+  const std::string hot = hot_letters(s);
   auto row_of = [&](int p) { return w->top + row_offset + p - 1; };
-  int pos = clamp_pos(int_var(s, "POSVER"), count);
+  int pos = clamp_pos(current_option(s), count);
   int shown = 0;  // the highlighted option
   bool done = false;
   int result = 0;
@@ -77,7 +68,7 @@ int esc_opcao(Session& s, int slot, int count, int col, int width, int row_offse
       MensArgs m;
       if (help) {
         m.style = msg::kNotice;
-        m.text = help_line(s, pos);
+        m.text = option_help(s, pos);
         m.left = std::string("C");
       }
       mens(s, m);
@@ -122,8 +113,7 @@ int esc_opcao(Session& s, int slot, int count, int col, int width, int row_offse
     if (shown) scr.recolour(row_of(shown), w->left + col, width, plain);
     scr.recolour(row_of(pos), w->left + col, width, chosen);
   }
-  vars.set("ULTPOS", pos);
-  vars.set("POSVER", result);
+  end_option_bar(s, pos, result);
   close_kept_window(s);
   if (close) win.close(slot);
   return result;
@@ -134,10 +124,9 @@ int esc_item(Session& s, int slot, int count, int col, int row_offset, bool clos
   const WindowSlot* w = win.slot(slot);
   Console& con = console_of(s);
   Screen& scr = con.screen();
-  Vars& vars = s.vars();
   if (!w || count < 1) return 0;
   auto row_of = [&](int p) { return w->top + row_offset + p - 1; };
-  int item = clamp_pos(int_var(s, "ULTESC"), count);
+  int item = clamp_pos(last_item(s), count);
   int marked = 0;
   int result = -1;
   scr.show_cursor(false);
@@ -149,7 +138,7 @@ int esc_item(Session& s, int slot, int count, int col, int row_offset, bool clos
       if (help) {
         MensArgs m;
         m.style = msg::kNotice;
-        m.text = help_line(s, item);
+        m.text = option_help(s, item);
         m.left = std::string("C");
         mens(s, m);
         scr.show_cursor(false);
@@ -188,7 +177,7 @@ int esc_item(Session& s, int slot, int count, int col, int row_offset, bool clos
     if (marked) scr.write_keep(row_of(marked), w->left + col, " ");
     scr.write_keep(row_of(item), w->left + col, "*");
   }
-  vars.set("ULTESC", item);
+  set_last_item(s, item);
   close_kept_window(s);
   if (close) win.close(slot);
   return result;
@@ -196,10 +185,10 @@ int esc_item(Session& s, int slot, int count, int col, int row_offset, bool clos
 
 void open_box(Session& s, int slot, int top, int left, int bottom, int right) {
   Windows& win = s.part<Windows>();
-  win.define(slot, int_var(s, "COR_TEL1"), int_var(s, "COR_TEL2"), int_var(s, "COR_TEL2"), top, left, bottom, right,
-             2);
+  const WindowColours colours = window_colours(s);
+  win.define(slot, colours.tel1, colours.tel2, colours.tel2, top, left, bottom, right, 2);
   win.open(slot);
-  console_of(s).screen().fill(Rect{top + 1, left + 1, bottom - 1, right - 1}, ' ', colour_var(s, "COR_TEL1"));
+  console_of(s).screen().fill(Rect{top + 1, left + 1, bottom - 1, right - 1}, ' ', Attr(colours.tel1));
 }
 
 int choose_in_window(Session& s, const ChoiceList& c, int current, int top, int left, std::string_view title,
@@ -212,12 +201,10 @@ int choose_in_window(Session& s, const ChoiceList& c, int current, int top, int 
   open_box(s, slot, top, left, top + n + 1, left + width + 4);
   if (!title.empty()) win.write_at(slot, 0, 2, title);
   for (int i = 0; i < n; ++i) win.write_at(slot, i + 1, 3, c.captions[static_cast<std::size_t>(i)]);
-  s.vars().set("ULTESC", Value(std::clamp(current, 1, n)));
-  std::vector<Value> helps;
-  for (const auto& h : c.helps) helps.emplace_back(h);
-  s.vars().declare_list("MENSMENU", std::move(helps));
+  set_last_item(s, std::clamp(current, 1, n));
+  set_option_helps(s, c.helps);
   const int chosen = esc_item(s, slot, n, 2, 1, true, true, c.hot);
-  s.vars().declare_list("MENSMENU", {});
+  set_option_helps(s, {});
   mens(s, MensArgs{});
   return chosen;
 }

@@ -4,16 +4,16 @@
 
 #include "platform/term/keys.h"
 #include "platform/ui/windows.h"
-#include "support/shell_fixture.h"
+#include "support/window_fixture.h"
 
 namespace kx {
 namespace {
 
 using namespace kx::literals;
-using test::ShellSession;
+using test::WindowSession;
 
 TEST(Mens, BottomRowNoticeAndBlank) {
-  ShellSession t;
+  WindowSession t;
   mens(t.s, msg::kNotice, "Aguarde...");
   EXPECT_EQ(t.scr().text(24, 0, 12), " Aguarde... ");
   EXPECT_EQ(t.scr().attr(24, 79), parse_colour("GR+/B"));
@@ -29,7 +29,7 @@ TEST(Mens, BottomRowNoticeAndBlank) {
 }
 
 TEST(Mens, MessageBoxWaitsForAKeyAndBeeps) {
-  ShellSession t;
+  WindowSession t;
   t.keys().key('x');
   mens(t.s, msg::kFramedBox, "Arquivo gravado");
   // Width 17, default column 75 - 17 = 58, row 20; the window is closed again.
@@ -46,7 +46,7 @@ TEST(Mens, MessageBoxWaitsForAKeyAndBeeps) {
 }
 
 TEST(Mens, KeptWindowIsReusedOnlyWithTheSameGeometry) {
-  ShellSession t;
+  WindowSession t;
   mens(t.s, msg::kFramedKept, "Criando IMP01.DBF");
   const WindowSlot* w = t.s.part<Windows>().slot(10);
   ASSERT_TRUE(w);
@@ -69,21 +69,21 @@ TEST(Mens, KeptWindowIsReusedOnlyWithTheSameGeometry) {
 }
 
 TEST(Mens, OneKeyQuestion) {
-  ShellSession t;
+  WindowSession t;
   t.keys().text("xs");
   EXPECT_EQ(mens_ask(t.s, msg::kFramedQuestion, "Continua? (S/N)", "SN"), "S");
   EXPECT_EQ(t.con().log().back().answer, "S");
 }
 
 TEST(Mens, DefaultColumnIsNeverNegative) {
-  ShellSession t;
+  WindowSession t;
   mens(t.s, msg::kFramedKept, std::string(90, 'a'));
   EXPECT_GE(t.s.part<Windows>().slot(10)->left, 0);
 }
 
 TEST(Mens, PromptReadsTheVariableAfterTheText) {
-  ShellSession t;
-  t.s.vars().set("XDRIVE", " ");
+  WindowSession t;
+  t.s.vars().declare("XDRIVE", " ");
   MensArgs a;
   a.style = msg::kFramedPrompt;
   a.text = "Informe a letra do Drive";
@@ -101,9 +101,9 @@ TEST(Mens, PromptReadsTheVariableAfterTheText) {
   t.keys().key(key::Esc);
   t.s.vars().set("XDRIVE", "C");
   struct Peek : KeyInput {
-    ShellSession& t;
+    WindowSession& t;
     std::string seen;
-    explicit Peek(ShellSession& ts) : t(ts) {}
+    explicit Peek(WindowSession& ts) : t(ts) {}
     std::optional<InputEvent> next(std::optional<Millis>) override {
       seen = t.scr().text(3, 25, 26);
       return InputEvent{key::Esc};
@@ -119,7 +119,7 @@ TEST(Mens, PromptReadsTheVariableAfterTheText) {
 }
 
 TEST(Mens, PromptValidationAndEscByType) {
-  ShellSession t;
+  WindowSession t;
   t.s.vars().declare("NUMERO", Value(0));
   MensArgs a;
   a.style = msg::kFramedPrompt;
@@ -165,7 +165,7 @@ TEST(Avisosn, AnswersByKind) {
       {7, {key::End, key::Right, key::Right, key::Enter}, Value(3)},  // End is not a key here
   };
   for (const auto& c : cases) {
-    ShellSession t;
+    WindowSession t;
     for (int k : c.keys) t.keys().key(k);
     EXPECT_EQ(avisosn(t.s, "Confirma saída do programa?"_cp, static_cast<AskKind>(c.kind)), c.expected)
         << "kind " << c.kind << " first key " << c.keys[0];
@@ -173,12 +173,12 @@ TEST(Avisosn, AnswersByKind) {
 }
 
 TEST(Avisosn, CentredBoxInTheFormColourRestoredAfterwards) {
-  ShellSession t;
+  WindowSession t;
   t.scr().fill(Rect{0, 0, 24, 79}, '.', Attr(7));
   struct Peek : KeyInput {
-    ShellSession& t;
+    WindowSession& t;
     Screen seen;
-    explicit Peek(ShellSession& ts) : t(ts) {}
+    explicit Peek(WindowSession& ts) : t(ts) {}
     std::optional<InputEvent> next(std::optional<Millis>) override {
       seen = t.scr();
       return InputEvent{'n'};
@@ -210,7 +210,7 @@ TEST(Avisosn, CentredBoxInTheFormColourRestoredAfterwards) {
 
 // A line wider than the box is broken at blanks, never cut at its edge.
 TEST(Avisosn, ALongLineWrapsInsideTheBox) {
-  ShellSession t;
+  WindowSession t;
   std::string line;
   for (int i = 1; i <= 20; ++i) line += "palavra" + std::to_string(i) + " ";
   t.keys().key(key::Enter);
@@ -228,7 +228,7 @@ TEST(Avisosn, ALongLineWrapsInsideTheBox) {
 }
 
 TEST(Aviso, WritesInTheNoticeColourAndBeepErroTones) {
-  ShellSession t;
+  WindowSession t;
   aviso(t.s, "Gravando", 24, 3);
   EXPECT_EQ(t.scr().text(24, 3, 8), "Gravando");
   EXPECT_EQ(t.scr().attr(24, 3), parse_colour("N/W"));

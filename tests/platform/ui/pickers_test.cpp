@@ -7,15 +7,15 @@
 #include "platform/ui/ui_hotkeys.h"
 #include "platform/ui/calculator.h"
 #include "platform/ui/windows.h"
-#include "support/shell_fixture.h"
+#include "support/window_fixture.h"
 
 namespace kx {
 namespace {
 
-using test::ShellSession;
+using test::WindowSession;
 
 // An option window of four options on rows 6-9, columns 11-20.
-struct OptionWindow : ShellSession {
+struct OptionWindow : WindowSession {
   OptionWindow() {
     Windows& w = s.part<Windows>();
     w.define(6, 30, 31, 31, 5, 10, 10, 22, 0);
@@ -59,10 +59,10 @@ TEST(EscOpcao, EscHelpLinesAndClose) {
   t.s.vars().declare_list("MENSMENU", {Value("um"), Value("dois"), Value("tres"), Value("quatro")});
   t.s.vars().set("POSVER", 2);
   struct Peek : KeyInput {
-    ShellSession& t;
+    WindowSession& t;
     std::vector<std::string> rows;
     int n = 0;
-    explicit Peek(ShellSession& ts) : t(ts) {}
+    explicit Peek(WindowSession& ts) : t(ts) {}
     std::optional<InputEvent> next(std::optional<Millis>) override {
       rows.push_back(t.scr().row_text(24));
       return InputEvent{++n == 1 ? key::Down : key::Esc};
@@ -163,7 +163,7 @@ TEST(Calculator, DisplayLine) {
 }
 
 TEST(Calculadora, DivisionByZeroBeepsAndGivesNothing) {
-  ShellSession t;
+  WindowSession t;
   t.keys().keys({'7', '/', '0', key::Enter, key::CtrlEnter});
   EXPECT_EQ(calculadora(t.s, 9, 11, 11), std::nullopt);
   EXPECT_EQ(t.con().tones().back(), (Tone{800, 1}));
@@ -175,7 +175,7 @@ TEST(Calculadora, DivisionByZeroBeepsAndGivesNothing) {
 }
 
 TEST(Calculadora, ArrowsMoveTheWindowWithinItsLimits) {
-  ShellSession t;
+  WindowSession t;
   t.keys().keys({key::Down, key::Right, key::Right, key::Esc});
   calculadora(t.s, 9, 11, 47);
   EXPECT_EQ(t.s.vars().n("LCAL"), Decimal(11));  // row 11 is the limit
@@ -183,7 +183,7 @@ TEST(Calculadora, ArrowsMoveTheWindowWithinItsLimits) {
 }
 
 TEST(Calculadora, AsAHotKeyItFillsTheField) {
-  ShellSession t;
+  WindowSession t;
   HotKeys& hot = t.s.part<HotKeys>();
   auto screen = hot.push("screen");
   screen.bind(key::AltS, calculator_hot_key(t.s));

@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/messages.h"
-#include "support/shell_fixture.h"
+#include "support/window_fixture.h"
 
 namespace kx {
 namespace {
 
 using namespace kx::literals;
-using test::ShellSession;
+using test::WindowSession;
 
 const std::string kH = std::string("─"_cp);
 
 TEST(Windows, RunCodesColourCodesAndWrapping) {
-  ShellSession t;
+  WindowSession t;
   Windows& w = t.s.part<Windows>();
   w.define(3, 30, 31, 63, 5, 10, 8, 17, 0);  // 8 usable columns
   w.open(3);
@@ -35,7 +35,7 @@ TEST(Windows, RunCodesColourCodesAndWrapping) {
 }
 
 TEST(Windows, OpenSavesAndCloseRestoresByFrameStyle) {
-  ShellSession t;
+  WindowSession t;
   Windows& w = t.s.part<Windows>();
   t.scr().fill(Rect{0, 0, 24, 79}, '.', Attr(7));
   w.define(4, 30, 31, 63, 5, 10, 8, 20, 1);
@@ -68,7 +68,7 @@ TEST(Windows, OpenSavesAndCloseRestoresByFrameStyle) {
 }
 
 TEST(Windows, MovesStayOnScreenAndRedrawTheText) {
-  ShellSession t;
+  WindowSession t;
   Windows& w = t.s.part<Windows>();
   w.define(6, 30, 31, 63, 0, 0, 1, 5, 0);
   w.open(6);
@@ -85,7 +85,7 @@ TEST(Windows, MovesStayOnScreenAndRedrawTheText) {
 }
 
 TEST(Windows, RecolourAndWriteAtKeepTheText) {
-  ShellSession t;
+  WindowSession t;
   Windows& w = t.s.part<Windows>();
   w.define(3, 30, 31, 63, 10, 10, 12, 14, 0);
   w.open(3);
@@ -106,7 +106,7 @@ TEST(Windows, RecolourAndWriteAtKeepTheText) {
 }
 
 TEST(Windows, BottomRowColourCodesAndUserColoursLast) {
-  ShellSession t;
+  WindowSession t;
   Windows& w = t.s.part<Windows>();
   t.s.vars().set("COR_1_CLI", "W/N");
   w.write(0,
