@@ -92,12 +92,12 @@ int period_months(const Figures& f, Notices* told) {
     const Date partition = f[Dat::DATAPARTI], deed = f[Dat::DATALAVRA];
     if (in_tax_year(partition)) return partition.month();
     if (in_tax_year(deed)) return deed.month();
-    tell({std::string("Na declaração Final o cálculo do Imposto"_cp), "depende da data Partilha ou Lavratura"});
+    tell({S("Na declaração Final o cálculo do Imposto"_cp), "depende da data Partilha ou Lavratura"});
     return 12;
   }
   if (f.departure()) {
-    const std::vector<std::string> missing = {std::string("Na declaração de saída o cálculo do Imposto"_cp),
-                                              std::string("depende da data da saída. Informe-a"_cp)};
+    const std::vector<std::string> missing = {S("Na declaração de saída o cálculo do Imposto"_cp),
+                                              S("depende da data da saída. Informe-a"_cp)};
     const Date out = f[Dat::DATASAIDA], in = f[Dat::DATADECIS];
     if (!in_tax_year(out)) {
       tell(missing);
@@ -376,11 +376,11 @@ ForeignLimit foreign_limit(const Figures& f, const std::vector<PaymentRow>& paym
     r.kept = r.limit;
     if (told)
       told->messages.push_back(
-          {std::string("O imposto pago no exterior não pode execeder a diferença"_cp),
+          {S("O imposto pago no exterior não pode execeder a diferença"_cp),
            "entre o imposto devido com esses rendimentos: " + money(r.with, "@Ez 999,999,999.99"),
            "e sem eles: " + money(r.without, "@Ez 999,999,999.99"),
-           std::string("Esse limite é de R$"_cp) + money(r.limit, "@EZ 999,999.99") +
-               std::string(". O KORVEX irá assumí-lo."_cp)});
+           S("Esse limite é de R$"_cp) + money(r.limit, "@EZ 999,999.99") +
+               S(". O KORVEX irá assumí-lo."_cp)});
   } else {
     r.kept = typed;
   }
@@ -423,7 +423,7 @@ void split_quotas(Figures& f, Date today, Notices* told) {
   const bool dated = judicial ? !f[Dat::DATAPARTI].is_empty() : !f[Dat::DATALAVRA].is_empty();
   if (f.final_estate() && dated && q > 1) {
     q = 1;
-    if (told) told->messages.push_back({std::string("  ATENÇÃO! Não é permitido o"_cp), std::string("parcelamento em declaração final"_cp)});
+    if (told) told->messages.push_back({S("  ATENÇÃO! Não é permitido o"_cp), S("parcelamento em declaração final"_cp)});
     f[Txt::DEBITAUT] = "";
   }
   f[Num::QTD_QUOTA] = Decimal(q);

@@ -67,31 +67,31 @@ std::string receipt_check_digits(std::string_view ten) {
 IdVerdict check_cpf(std::string_view number, bool required) {
   if (trim(number).empty()) return {!required, {}};
   const std::string base = trim(number.substr(0, std::min<std::size_t>(9, number.size())));
-  if (base.size() < 9 || !all_digits(base)) return {false, {std::string("ATENÇÃO! CPF está incompleto."_cp)}};
+  if (base.size() < 9 || !all_digits(base)) return {false, {S("ATENÇÃO! CPF está incompleto."_cp)}};
   const std::string typed = number.size() >= 11 ? std::string(number.substr(9, 2)) : std::string();
   const std::string right = cpf_check_digits(base);
   if (typed == right) return {true, {}};
   return {false,
-          {std::string("ATENÇÃO! CPF "_cp) + trim(CONTAPONTO(trim(number))) + std::string(" está incorreto. "_cp),
-           std::string("O dígito correto deve ser:"_cp) + right}};
+          {S("ATENÇÃO! CPF "_cp) + trim(CONTAPONTO(trim(number))) + S(" está incorreto. "_cp),
+           S("O dígito correto deve ser:"_cp) + right}};
 }
 
 IdVerdict check_cnpj(std::string_view number, bool required) {
   if (trim(number).empty()) return {!required, {}};
   const std::string base = trim(number.substr(0, std::min<std::size_t>(12, number.size())));
-  if (base.size() < 12 || !all_digits(base)) return {false, {std::string("ATENÇÃO! CNPJ está incompleto. "_cp)}};
+  if (base.size() < 12 || !all_digits(base)) return {false, {S("ATENÇÃO! CNPJ está incompleto. "_cp)}};
   const std::string typed = number.size() >= 14 ? std::string(number.substr(12, 2)) : std::string();
   const std::string right = cnpj_check_digits(base);
   if (typed == right) return {true, {}};
   return {false,
-          {std::string("ATENÇÃO! CNPJ "_cp) + trim(CONTAPONTO(trim(number))) + std::string(" está incorreto."_cp),
-           std::string("O dígito correto deve ser: "_cp) + right}};
+          {S("ATENÇÃO! CNPJ "_cp) + trim(CONTAPONTO(trim(number))) + S(" está incorreto."_cp),
+           S("O dígito correto deve ser: "_cp) + right}};
 }
 
 IdVerdict check_nit(std::string_view number) {
   if (trim(number).empty()) return {true, {}};
   const std::string d = TIRA_PONTO(number);
-  if (d.size() != 11) return {false, {std::string("ATENÇÃO! o NIT do empregado está errado "_cp)}};
+  if (d.size() != 11) return {false, {S("ATENÇÃO! o NIT do empregado está errado "_cp)}};
   static constexpr int w[] = {3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
   int sum = 0;
   for (std::size_t i = 0; i < 10; ++i) sum += digit(d[i]) * w[i];
@@ -99,8 +99,8 @@ IdVerdict check_nit(std::string_view number) {
   const int check = r < 2 ? 0 : 11 - r;
   if (digit(d[10]) == check) return {true, {}};
   return {false,
-          {std::string("ATENÇÃO! NIT está incorreto. "_cp), "Para digitar o CPF use seta direita",
-           std::string("até a última coluna. "_cp)}};
+          {S("ATENÇÃO! NIT está incorreto. "_cp), "Para digitar o CPF use seta direita",
+           S("até a última coluna. "_cp)}};
 }
 
 IdVerdict check_cpf_or_cnpj(std::string_view text_in, bool required) {
@@ -108,8 +108,8 @@ IdVerdict check_cpf_or_cnpj(std::string_view text_in, bool required) {
   if (trim(text).empty()) return {!required, {}};
   if (at(text, 10) == '.') return check_nit(text);
   const std::vector<std::string> wrong = {
-      std::string("ATENÇÃO!! Digite o CPF/CNPJ com nro. correto"_cp),
-      std::string("de dígitos CPF=11 e CNPJ=14 ou coloque os   "_cp),
+      S("ATENÇÃO!! Digite o CPF/CNPJ com nro. correto"_cp),
+      S("de dígitos CPF=11 e CNPJ=14 ou coloque os   "_cp),
       "sinais separadores no lugar correto.Exemplo:", "CPF=nnn.nnn.nnn-nn CNPJ=nn.nnn.nnn/nnnn-nn "};
   const bool cpf = at(text, 4) == '.' || at(text, 4) == ' ';
   const bool cnpj = !cpf && at(text, 3) == '.';
