@@ -14,7 +14,6 @@ using namespace kx::literals;
 
 namespace {
 
-Decimal dec(std::string_view text) { return *Decimal::parse(text); }
 Decimal pct(int hundredths_of_percent) { return Decimal::of(hundredths_of_percent, 4); }  // 750 -> 0.0750
 Decimal cents(const Decimal& d) { return d.round(2); }
 Decimal at_least_zero(const Decimal& d) { return d.sign() < 0 ? Decimal::of(0, 2) : d; }
@@ -37,7 +36,7 @@ const char* const kDates[] = {
 
 std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
-bool in_tax_year(Date d) { return !d.is_empty() && d.year() == kTaxYear; }
+bool in_tax_year(Date d) { return !d.is_empty() && d.year() == calendar_year(); }
 
 }  // namespace
 
@@ -60,7 +59,7 @@ const std::array<Decimal, 4> kRates = {pct(750), pct(1500), pct(2250), pct(2750)
 const Constants& Constants::year() {
   static const Constants k = [] {
     std::map<std::string_view, Decimal> m;
-    for (const auto& [name, value] : kTaxConstants) m[name] = dec(value);
+    for (const auto& [name, value] : tax_year().constants) m[name] = value;
     Constants c;
     for (int i = 0; i < 4; ++i) {
       const std::string n = std::to_string(i + 1);
@@ -387,7 +386,7 @@ ForeignLimit foreign_limit(const Figures& f, const std::vector<PaymentRow>& paym
   return r;
 }
 
-Date debit_deadline() { return *Date::from_ymd(kTaxYear + 1, 4, 1); }
+Date debit_deadline() { return tax_year().debit_deadline; }
 Decimal minimum_payable() { return Decimal(10); }
 
 int max_quotas(const Figures& f) {

@@ -14,7 +14,7 @@
 
 namespace kx::tax {
 
-// The constants of the year (store/tax_year.h) as numbers.
+// The constants of the year (domain/tax_year.h) as numbers.
 struct Constants {
   std::array<Decimal, 4> annual_limit, annual_deduct, monthly_limit, monthly_deduct;
   Decimal per_dependent, per_dependent_month, education, pension_month, pension_year, simple_cap, domestic_cap;

@@ -58,7 +58,7 @@ bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_
 
 }  // namespace
 
-Date base_period() { return ymd(kBaseYear, 12, 31); }
+Date base_period() { return ymd(calendar_year(), 12, 31); }
 
 // ---- Dates ---------------------------------------------------------------------
 
@@ -192,7 +192,8 @@ Slip quota_slip(int n, const QuotaFigures& q, const std::array<Date, 8>& due_dat
   s.next_business_day = next_business_day(s.due);
   s.principal = q.value;
   s.lines = fit(Lines{"", "", "Imposto devido..... R$" + money(q.value), "",
-                      "Pagto. da quota " + std::to_string(n) + " de " + std::to_string(q.count) + " do IRPF/2013"});
+                      "Pagto. da quota " + std::to_string(n) + " de " + std::to_string(q.count) + " do IRPF/" +
+                          std::to_string(declaration_year())});
   return s;
 }
 
@@ -250,7 +251,7 @@ std::string_view month_name(int month) {
 
 Lines month_lines(DarfKind kind, int month, const MonthFigures& f) {
   const std::string name(month_name(month));
-  const auto cut = [&](std::size_t n) { return name.substr(0, n) + "/2012"; };
+  const auto cut = [&](std::size_t n) { return name.substr(0, n) + "/" + std::to_string(calendar_year()); };
   const bool paid = f.paid.sign() > 0;
   if (kind == DarfKind::self_assessment) {
     if (!paid)
@@ -284,15 +285,15 @@ Slip month_slip(DarfKind kind, int month, const MonthFigures& f) {
 // ---- Kind 5 --------------------------------------------------------------------------------------
 
 LateFiling late_filing_fine(const Decimal& tax_due, Date quota1_due, Date payment) {
-  static const Decimal kMinimum = cents(16574);
+  const Decimal& minimum = tax_year().late_fine_minimum;
   LateFiling k;
   k.months_late = 12 * (payment.year() - quota1_due.year()) + payment.month() - quota1_due.month();
-  k.maximum = (tax_due * cents(20)).round(2);
+  k.maximum = (tax_due * tax_year().late_fine_max_rate * kHundredth).round(2);
   k.uncapped = cents(0);
   k.slip.principal = cents(0);
   if (k.months_late > 0) {
     k.uncapped = (tax_due * Decimal(k.months_late) * kHundredth).round(2);
-    k.slip.principal = std::max(kMinimum, std::min(k.uncapped, k.maximum));
+    k.slip.principal = std::max(minimum, std::min(k.uncapped, k.maximum));
   }
   k.slip.code = code_of(DarfKind::late_filing);
   k.slip.period = base_period();
@@ -302,7 +303,7 @@ LateFiling late_filing_fine(const Decimal& tax_due, Date quota1_due, Date paymen
   std::snprintf(months, sizeof months, "%02d", k.months_late);
   k.slip.lines = fit(Lines{
       "Multa maxima pelo atraso " + transform(Value(k.maximum), "@EZ 999,999.99"),
-      "Multa minima pelo atraso     165,74",
+      "Multa minima pelo atraso " + transform(Value(minimum), "@EZ 999,999.99"),
       std::string(months) + " mes" + (k.months_late == 1 ? "  " : "es") + " de atraso  = " + money(k.uncapped),
       "Valor da multa........" + money(k.slip.principal),
       "Multa pelo atraso na entrega       ",

@@ -5,7 +5,7 @@
 // clock: rates, due dates, today and the rows are arguments.
 //
 // Only Saturday and Sunday are non-business days; there is no holiday
-// calendar.  Months are given as numbers yyyymm (201305 is May 2013).
+// calendar.  Months are given as numbers yyyymm (201605 is May 2016).
 #pragma once
 
 #include <array>
@@ -19,6 +19,7 @@
 #include "platform/core/date.h"
 #include "platform/core/decimal.h"
 #include "domain/selic.h"
+#include "domain/tax_year.h"
 
 namespace kx::payments {
 
@@ -33,9 +34,8 @@ enum class DarfKind : int {
   dates = 7,            // edits the quota due dates: no DARF
 };
 
-// The calendar year of the declaration: the months of kinds 2-4 are its months.
-inline constexpr int kBaseYear = 2012;
-// The period of assessment of kinds 1 and 5: 31/12/2012.
+// The months of kinds 2-4 are those of the calendar year (calendar_year()).
+// The period of assessment of kinds 1 and 5: 31 December of that year.
 Date base_period();
 
 // The description lines (DF_OUTR1..DF_OUTR5): 35 characters each, padded
@@ -50,13 +50,13 @@ Date next_business_day(Date d);
 // ULTIMO_DIA: the due date of month m of `year`: the last weekday of month
 // m + 1 (December's falls in January of the next year); a date that lands in
 // December goes back one more day and then off the weekend again, so
-// November 2012 falls due on 28/12/2012.  Empty for a month outside 1-12.
-Date monthly_due_date(int month, int year = kBaseYear);
+// November 2016 falls due on 29/12/2016.  Empty for a month outside 1-12.
+Date monthly_due_date(int month, int year = calendar_year());
 // MES_ANTER: the period end of month m: its last weekday, one day earlier in
-// December (30/12/2012).  Empty for a month outside 1-12.
-Date period_end(int month, int year = kBaseYear);
+// December (29/12/2016).  Empty for a month outside 1-12.
+Date period_end(int month, int year = calendar_year());
 // The payment date the dialog proposes: the due date of the month before
-// today's (the last weekday of today's month, in December 28/12/2012).
+// today's (the last weekday of today's month, in December 29/12/2016).
 Date default_payment_date(Date today);
 // The last Monday-to-Friday of the month of d.
 Date last_weekday_of_month(Date d);
@@ -174,7 +174,7 @@ enum class QuotaCheck {
 };
 QuotaCheck check_quota(int n, const QuotaFigures& q);
 // Quota n (1-8) with its due date from `due_dates` (DAT_VENC).  Lines: 3
-// "Imposto devido..... R$" + value, 5 "Pagto. da quota n de Q do IRPF/2013".
+// "Imposto devido..... R$" + value, 5 "Pagto. da quota n de Q do IRPF/" + declaration year.
 Slip quota_slip(int n, const QuotaFigures& q, const std::array<Date, 8>& due_dates);
 
 // ---- Kinds 2 to 4: a month --------------------------------------------------------------------
@@ -236,9 +236,9 @@ MonthFigures variable_income_figures(const std::vector<VariableIncomeRow>& rows)
 
 // The nine-character month name ("Marco    "); empty outside 1-12.
 std::string_view month_name(int month);
-// PREENCHE of kinds 2-4 for month m of 2012.
+// PREENCHE of kinds 2-4 for month m of the calendar year.
 Lines month_lines(DarfKind kind, int month, const MonthFigures& f);
-// Kinds 2-4: code, period end and due date of month m of 2012, the principal
+// Kinds 2-4: code, period end and due date of month m of the calendar year, the principal
 // and the lines.
 Slip month_slip(DarfKind kind, int month, const MonthFigures& f);
 
@@ -246,9 +246,9 @@ Slip month_slip(DarfKind kind, int month, const MonthFigures& f);
 
 struct LateFiling {
   int months_late = 0;  // DIF_MES: 12 x years + months between the due month and the payment month
-  Decimal maximum;      // 20 % of the tax due, in cents
+  Decimal maximum;      // the maximum rate (20 %) of the tax due, in cents
   Decimal uncapped;     // VAL_TOTMUL: tax due x months / 100 in cents; 0 when not late
-  Slip slip;            // principal max(165.74, min(uncapped, maximum)); 0 when not late
+  Slip slip;            // principal max(minimum, min(uncapped, maximum)); 0 when not late
 };
 // `tax_due` is I13_23, `quota1_due` VCTO1.
 LateFiling late_filing_fine(const Decimal& tax_due, Date quota1_due, Date payment);

@@ -11,7 +11,7 @@
 namespace kx {
 
 struct SelicMonth {
-  std::string anomes;  // "201305"
+  std::string anomes;  // "201605"
   Decimal rate;        // TJM, percent with two decimals
 };
 

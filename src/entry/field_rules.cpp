@@ -44,7 +44,7 @@ std::vector<std::string> alimony_notice() {
 std::vector<std::string> birth_notice(int code, Date birth) {
   if (birth.is_empty()) return {};
   const int year = birth.year();
-  if ((code == 22 || code == 25) && kTaxYear - year < 21)
+  if ((code == 22 || code == 25) && calendar_year() - year < 21)
     return {S("ATENÇÃO! O código para essa idade mesmo sendo"_cp), S("universitário ou escola técnica deve ser  21"_cp)};
   if ((code == 21 || code == 24) && year < 1990)
     return {S("ATENÇÃO! Ou o código está errado ou essa pessoa "_cp), S("não pode mais ser dependente. Se for estudante  "_cp),
@@ -120,7 +120,8 @@ std::vector<std::string> decision_date(Date decision, Date partition) {
 
 std::vector<std::string> departure_date(Date date, int which, Date departure) {
   if (date.is_empty()) return {};
-  if (date.year() != kTaxYear) return {S("O programa destina-se apenas a saída Definitiva ocorrida em 2012"_cp)};
+  if (date.year() != calendar_year())
+    return {S("O programa destina-se apenas a saída Definitiva ocorrida em "_cp) + std::to_string(calendar_year())};
   if (which == 2 && !departure.is_empty() && date > departure)
     return {S("A data de residente deve ser anterior a de saída"_cp)};
   return {};
@@ -128,9 +129,9 @@ std::vector<std::string> departure_date(Date date, int which, Date departure) {
 
 Age age_at_year_end(Date birth) {
   Age a;
-  if (birth.is_empty() || birth > *Date::from_ymd(kTaxYear, 12, 31)) return a;
+  if (birth.is_empty() || birth > *Date::from_ymd(calendar_year(), 12, 31)) return a;
   a.shown = true;
-  a.years = kTaxYear - birth.year();
+  a.years = calendar_year() - birth.year();
   a.months = 12 - birth.month();
   return a;
 }

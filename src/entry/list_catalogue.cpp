@@ -2,6 +2,7 @@
 // column the header, field, width, picture and check (by name).
 #include "entry/lists.h"
 
+#include "domain/tax_year.h"
 #include "platform/core/cp850.h"
 #include "platform/term/keys.h"
 #include "store/tables.h"
@@ -16,6 +17,13 @@ constexpr std::string_view kMoney = "@Ez 99,999,999.99";
 constexpr std::string_view kPayment = "@Ez 9999,999.99";
 constexpr std::string_view kCpf = "@R 999.999.999-99";
 constexpr std::string_view kSource = "POEPONTO(0);CPFCGC";
+
+// The header of the value declared the year before ("<year> Original"), held as long as the catalogue.
+std::string_view prior_original(bool capital) {
+  static const std::string upper = std::to_string(calendar_year() - 1) + " Original";
+  static const std::string lower = std::to_string(calendar_year() - 1) + " original";
+  return capital ? upper : lower;
+}
 
 // Columns 1-20 of the company-income lists (`payer` characters of the name).
 std::vector<ListColumn> company_income(int payer, std::string_view pension_check, std::string_view illness_check) {
@@ -89,7 +97,7 @@ std::vector<ListDecl> build() {
       {"Ext.", "I7_7", 4, "@!", "TES_PAIS(1)", ""},
       {"País"_cp, "I7_8", 4, "@s3", "TES_PAIS(2)", ""},
       {"Linha", "I7_0", 5, "@Z 9999", "", ""},
-      {"2011 Original", "I7_9", 14, "@Ez 999,999,999.99", "", ""},
+      {prior_original(true), "I7_9", 14, "@Ez 999,999,999.99", "", ""},
   };
   const std::vector<ListColumn> debt_cols = {
       {"Item", "I8_1", 3, "@Ez 999", "", ""},
@@ -98,14 +106,14 @@ std::vector<ListDecl> build() {
       {"CDIVBA", "I8_4", 14, "@ez 999,999,999.99", "", "", true},
       {"Cod.", "I8_5", 3, "@Z 99", "TES_COD(6)", ""},
       {"Linha", "I8_0", 5, "@Z 9999", "", ""},
-      {"2011 original", "I8_6", 14, "@Ez 999,999,999.99", "", ""},
+      {prior_original(false), "I8_6", 14, "@Ez 999,999,999.99", "", ""},
   };
   v.push_back({5, 0, assets, 0, 0, 0, 1, 0, 12, 79, 5, 0, asset_cols});
   v.push_back({6, 0, debts, 0, 0, 0, 13, 0, 21, 79, 5, 0, debt_cols});
   v.push_back({22, 0, assets, 0, 0, 0, 1, 0, 21, 79, 5, 0, asset_cols});
   {
     std::vector<ListColumn> d = debt_cols;
-    d[6].header = "2011 Original";
+    d[6].header = prior_original(true);
     v.push_back({23, 0, debts, 0, 0, 0, 1, 0, 21, 79, 5, 0, d});
   }
   // The zoom: the description first, over the whole screen.
@@ -118,7 +126,7 @@ std::vector<ListDecl> build() {
                 {"Ext.", "I7_7", 4, "@!", "TES_PAIS(1)", ""},
                 {"País"_cp, "I7_8", 4, "@S3", "TES_PAIS(2)", ""},
                 {"Linha", "I7_0", 5, "@Z 9999", "", ""},
-                {"2011 Original", "I7_9", 14, "@Ez 999,999,999.99", "", ""}}});
+                {prior_original(true), "I7_9", 14, "@Ez 999,999,999.99", "", ""}}});
   v.push_back({9, 0, debts, 0, 0, 0, 1, 0, 24, 79, 1, 0,
                {{"Discriminação"_cp, "I8_2", 39, "@S73", "", ""},
                 {"Item", "I8_1", 3, "@z 999", "", ""},
@@ -126,7 +134,7 @@ std::vector<ListDecl> build() {
                 {"CANOAN", "I8_3", 14, "@Ez 999,999,999.99", "", "", true},
                 {"CDIVBA", "I8_4", 14, "@Ez 999,999,999.99", "", "", true},
                 {"Linha", "I8_0", 5, "@Z 9999", "", ""},
-                {"2011 Original", "I8_6", 14, "@Ez 999,999,999.99", "", ""}}});
+                {prior_original(true), "I8_6", 14, "@Ez 999,999,999.99", "", ""}}});
   const std::vector<ListColumn> accumulated = {
       {"Fonte pagadora", "I1_2", 32, "@S40", "", "", true},
       {"Rendimentos", "I1_4", 13, kMoney, "F_TROCA;CALC_RAA(0,0)", "", true},

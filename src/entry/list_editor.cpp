@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "domain/tax_year.h"
 #include "entry/check_ui.h"
 #include "entry/list_editor_parts.h"
 #include "entry/savings.h"
@@ -188,9 +189,10 @@ Area* area_of(Session& s, const ListDecl& d) {
 // The headers that follow the kind of declaration (final estate over departure).
 std::string header_of(Session& s, std::string_view h) {
   const bool estate = var_text(s, "DECFINAL") == "S", departure = var_text(s, "DECSAIDA") == "S";
-  if (h == "CANOAN") return estate ? " Data Partilha" : "Em 31/12/2011";
-  if (h == "CANOBA") return estate ? " Val. Transf. " : departure ? S("Dt.Não Resid."_cp) : "Em 31/12/2012";
-  if (h == "CDIVBA") return estate ? " Data Partilha" : departure ? S("Dt.Não Resid."_cp) : "Em 31/12/2012";
+  const std::string year_end = "Em 31/12/" + std::to_string(calendar_year());
+  if (h == "CANOAN") return estate ? " Data Partilha" : "Em 31/12/" + std::to_string(calendar_year() - 1);
+  if (h == "CANOBA") return estate ? " Val. Transf. " : departure ? S("Dt.Não Resid."_cp) : year_end;
+  if (h == "CDIVBA") return estate ? " Data Partilha" : departure ? S("Dt.Não Resid."_cp) : year_end;
   return std::string(h);
 }
 

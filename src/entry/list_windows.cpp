@@ -3,6 +3,7 @@
 // accumulated income (Alt+= on the first column of list 20).
 #include <map>
 
+#include "domain/tax_year.h"
 #include "entry/check_ui.h"
 #include "entry/field_rules.h"
 #include "entry/list_editor_parts.h"
@@ -283,7 +284,8 @@ void accumulated_window(Editor& e, Grid& g) {
         const CheckResult c = run_checks(s, ui, binding, name, v, value_of(name), row);
         if (!c.accepted()) return ValidResult::refuse();
       }
-      if (std::string_view(name) == "DT_LC" && v.type() == Type::D && !v.date().is_empty() && v.date().year() != 2012)
+      if (std::string_view(name) == "DT_LC" && v.type() == Type::D && !v.date().is_empty() &&
+          v.date().year() != calendar_year())
         return ValidResult::refuse();
       const Value before_write = value_of(name);
       (void)put(e, at, {{name, v}});

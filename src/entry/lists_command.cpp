@@ -1,6 +1,7 @@
 // korvex lists [N]: the catalogue of record lists as text, checked.
 #include <ostream>
 
+#include "domain/tax_year.h"
 #include "entry/checks.h"
 #include "entry/lists.h"
 #include "entry/screens.h"
@@ -83,7 +84,7 @@ int lists_command(CommandIo& io, std::span<const std::string> args) {
       throw CommandError{"not a list number: " + args[0]};
     only = std::stoi(args[0]);
   }
-  FixedClock clock(*Date::from_ymd(2013, 3, 10));
+  FixedClock clock(*Date::from_ymd(declaration_year(), 3, 10));
   Session s(posix_os(), clock);
   run_installers(s);
   register_entry_checks(s);

@@ -5,6 +5,7 @@
 
 #include <span>
 
+#include "domain/tax_year.h"
 #include "platform/core/cp850.h"
 
 namespace kx {
@@ -132,6 +133,9 @@ ScreenDecl exempt_gain_window() {
 
 // Screen 6: the identification of the contributor.
 ScreenDecl identification() {
+  // The labels name the years; the catalogue outlives every screen, so these texts live as long.
+  static const std::string this_receipt = std::string("Último recibo de "_cp) + std::to_string(declaration_year());
+  static const std::string last_receipt = std::string("Último recibo em "_cp) + std::to_string(calendar_year());
   ScreenDecl d{6, 61, 0, "", 2, 0, 23, 79, 11};
   d.untitled = true;
   d.labels = {
@@ -149,8 +153,8 @@ ScreenDecl identification() {
       {4, 1, "Declaração Conjunta?"_cp},
       {4, 24, "Retificadora?"},
       {4, 39, "Número do Recibo Anterior"_cp},
-      {5, 2, "Último recibo de 2013"_cp},
-      {5, 43, "Último recibo em 2012"_cp},
+      {5, 2, this_receipt},
+      {5, 43, last_receipt},
       {6, 1, "Devolução/débito automat?"_cp},
       {6, 29, "Banco"},
       {6, 40, "Agência"_cp},

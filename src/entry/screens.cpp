@@ -7,6 +7,7 @@
 #include <ostream>
 #include <set>
 
+#include "domain/tax_year.h"
 #include "entry/check_ui.h"
 #include "entry/checks.h"
 #include "platform/core/clock.h"
@@ -438,7 +439,7 @@ int screens_command(CommandIo& io, std::span<const std::string> args) {
       throw CommandError{"not a screen number: " + args[0]};
     only = std::stoi(args[0]);
   }
-  FixedClock clock(*Date::from_ymd(2013, 3, 10));
+  FixedClock clock(*Date::from_ymd(declaration_year(), 3, 10));
   Session s(posix_os(), clock);
   declare_program_variables(s);
   declare_declaration_variables(s);

@@ -18,8 +18,8 @@ using F = Form;
 std::string mm(int month) { return two_digits(month); }
 
 Decimal tax_constant(std::string_view name) {
-  for (const auto& [n, value] : kTaxConstants)
-    if (n == name) return *Decimal::parse(value);
+  for (const auto& [n, value] : tax_year().constants)
+    if (n == name) return value;
   throw std::logic_error("no tax constant " + std::string(name));
 }
 

@@ -37,8 +37,8 @@ Date date_of(const Value* v) {
 bool logical_of(const Value* v) { return v != nullptr && v->type() == Type::L && v->logical(); }
 
 Decimal constant(std::string_view name, std::string_view of) {
-  for (const auto& [n, value] : kTaxConstants)
-    if (n == name) return *Decimal::parse(value);
+  for (const auto& [n, value] : tax_year().constants)
+    if (n == name) return value;
   throw std::logic_error(std::string(of) + ": no constant " + std::string(name));
 }
 
@@ -193,7 +193,7 @@ constexpr AttrDecl kIdentificationAttrs[] = {
     {"dataUltimoAcesso", Form::Stamp},
     {"declaracaoRetificadora", Form::Literal, "RETIFICA=S?1:0"},
     {"enderecoDiferente", Form::Literal, "NOVOEND=S?1:0"},
-    {"exercicio", Form::Literal, "=2013"},
+    {"exercicio", Form::Literal},
     {"nome", Form::Text, "NOMECONTR"},
     {"numReciboDecRetif", Form::Raw, "NRORECIBO"},
     {"numeroReciboDecAnterior", Form::Raw, "RECIBOANT"},
@@ -211,7 +211,10 @@ Given identification_given(const NamedValues& v, std::string_view stamp) {
   const bool refund = !v.number("I13_38").is_zero(), to_pay = !v.number("I13_36").is_zero();
   const char* result = !refund && !to_pay ? "SSI" : !refund ? "IAP" : "IAR";
   const char* kind = is(v, "DECFINAL", "S") ? "E" : is(v, "DECSAIDA", "S") ? "S" : "A";
-  return {{"dataUltimoAcesso", std::string(stamp)}, {"resultadoDeclaracao", result}, {"tipoDeclaracaoAES", kind}};
+  return {{"dataUltimoAcesso", std::string(stamp)},
+          {"exercicio", std::to_string(declaration_year())},
+          {"resultadoDeclaracao", result},
+          {"tipoDeclaracaoAES", kind}};
 }
 
 std::string index_item(const NamedValues& values, std::string_view stamp) {

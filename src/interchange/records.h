@@ -120,7 +120,7 @@ void write_element(XmlWriter& w, const ElementDecl& e, const NamedValues& values
 // index entry ("item"), the copy at the document's end ("copiaIdentificador")
 // and the two identifiers inside "resumo"; the last one ends in "/>".
 std::span<const AttrDecl> identification_attrs();
-// The attributes no source names: the stamp, resultadoDeclaracao, tipoDeclaracaoAES.
+// The attributes no source names: the stamp, the declaration year, resultadoDeclaracao, tipoDeclaracaoAES.
 Given identification_given(const NamedValues& values, std::string_view stamp);
 // The index entry "<item" + the identification attributes, as written.
 std::string index_item(const NamedValues& values, std::string_view stamp);

@@ -3,6 +3,7 @@
 // the refund or debit, the taxable income and deductions, the identification),
 // the comparison of the two ways of declaring ("comparativo") and the copy of
 // the identification at the document's end ("copiaIdentificador").
+#include "domain/tax_year.h"
 #include "interchange/element_helpers.h"
 #include "platform/core/cp850.h"
 
@@ -150,7 +151,7 @@ void resumo(XmlWriter& w, const Export& ex) {
   std::string debit = "N", first_quota = "0";
   if (is(v, "DEBITAUT", "S")) {
     debit = "autorizado";
-    if (quotas && ex.at.today < *Date::from_ymd(2013, 4, 1)) first_quota = "1";
+    if (quotas && ex.at.today < tax_year().debit_deadline) first_quota = "1";
   } else if (quotas) {
     agency.clear();
     agency_digit.clear();

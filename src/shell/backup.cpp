@@ -270,7 +270,7 @@ bool bkmanual(Session& s, int mode, const std::string& dest_in, const std::strin
     return true;
   }
   if (!ask(s, {"Compacta os dados da pasta ", shown})) return true;
-  const std::string archive = join_path(dest, kArchiveName);
+  const std::string archive = join_path(dest, archive_name());
   Result<std::vector<TableCopy>> done = [&]() -> Result<std::vector<TableCopy>> {
     if (s.vars().c("PROGCOMP") != "N")
       return make_verified_archive(s, source, archive, ask_to_wait(s), show_on_bottom(s, "Compactando "));
@@ -316,7 +316,7 @@ bool vomanual(Session& s, int mode, const std::string& dest_in, const std::strin
     return false;
   }
   const bool ice = s.vars().c("PROGCOMP") == "N";
-  auto archive = find_in_folder(os, source, ice ? "IMPZIP13.ICE" : std::string(kArchiveName));
+  auto archive = find_in_folder(os, source, ice ? "IMPZIP13.ICE" : archive_name());
   if (!archive.ok()) {
     message(s, {S("Não existe o arquivo compactado em "_cp) + shown_source});
     return false;

@@ -14,6 +14,7 @@
 #include "shell/backup_command.h"
 #include "shell/backup_engine.h"
 #include "shell/batch_run.h"
+#include "store/catalog_fields.h"
 #include "store/folders.h"
 #include "store/opening.h"
 #include "store/tables.h"
@@ -147,7 +148,7 @@ int backup_command(CommandIo& io, std::span<const std::string> args) {
         status = 1;
         continue;
       }
-      if (!file_exists(s.os(), join_path(source, "IMP0913.DBF"))) {
+      if (!file_exists(s.os(), join_path(source, declaration_base(table::Contributors) + ".DBF"))) {
         io.err << "korvex backup: " << cp850::to_utf8(source) << ": no declarations here (no IMP0913.DBF)"
                << (o.all ? "; skipped\n" : "\n");
         if (!o.all) status = 1;
@@ -158,7 +159,7 @@ int backup_command(CommandIo& io, std::span<const std::string> args) {
         status = 1;
         continue;
       }
-      const std::string archive = join_path(target, kArchiveName);
+      const std::string archive = join_path(target, archive_name());
       auto done = make_verified_archive(s, source, archive, wait_for(s, io, "backup", o.wait));
       if (!done.ok()) {
         io.err << "korvex backup: " << cp850::to_utf8(source) << ": " << cp850::to_utf8(done.status().message()) << "\n";

@@ -27,6 +27,8 @@
 
 namespace kx {
 
+std::string archive_name() { return "IMPZIP" + std::string(year_suffix()) + ".zip"; }
+
 using namespace kx::literals;
 
 namespace {
@@ -357,7 +359,7 @@ Status copy_live_rows(Os& os, Table& t, const std::string& path, const std::stri
 
 std::vector<std::pair<int, std::string>> declaration_tables(Session& s, const std::string& folder) {
   std::vector<std::pair<int, std::string>> out;
-  auto names = list_matching(s.os(), folder, "IMP??13.DBF");
+  auto names = list_matching(s.os(), folder, declaration_pattern());
   if (!names.ok()) return out;
   std::set<int> seen;
   for (const std::string& name : *names)
@@ -499,7 +501,7 @@ Result<RestoreReport> restore_copies(Session& s, const std::string& source, cons
                                      const HeldFn& held, const ProgressFn& progress) {
   Os& os = s.os();
   if (Status st = finish_interrupted_restores(os, dest); !st.ok()) return st;
-  auto names = list_matching(os, source, "IMP??13.DBF");
+  auto names = list_matching(os, source, declaration_pattern());
   if (!names.ok()) return names.status();
   std::vector<std::pair<int, std::string>> files;
   std::vector<std::string> skipped;

@@ -32,7 +32,8 @@ namespace kx {
 
 class Session;
 
-inline constexpr std::string_view kArchiveName = "IMPZIP13.zip";
+// The backup archive of a folder: "IMPZIP" + the year suffix + ".zip".
+std::string archive_name();
 
 // One table archived, extracted or copied.
 struct TableCopy {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "domain/tax_year.h"
 #include "platform/core/cp850.h"
 #include "platform/core/session.h"
 #include "platform/core/text.h"
@@ -27,11 +28,11 @@ std::string money(const Decimal& d) { return transform(Value(d), "@E 999,999,999
 
 void impcorrig(Session& s) {
   const Date today = s.clock().today();
-  if (today.year() < 2013) {
-    mens(s, msg::kBox, S("Funçao só utilizavel após mês de Maio de 2013"_cp));
+  if (today.year() < declaration_year()) {
+    mens(s, msg::kBox, S("Funçao só utilizavel após mês de Maio de "_cp) + std::to_string(declaration_year()));
     return;
   }
-  if (today.year() == 2013 && today.month() < 5) {
+  if (today.year() == declaration_year() && today.month() < 5) {
     mens(s, msg::kBox, S("Funçao só utilizavel após mês de Maio"_cp));
     return;
   }
@@ -52,7 +53,7 @@ void impcorrig(Session& s) {
   // Quotas after the first: from April of the delivery year to this month
   // (a month between without its rate stops the list as an outdated table does).
   const SelicPercent selic =
-      achajuro(*months, selic_first_month(2, *Date::from_ymd(2013, 4, 30)), year_month(today), today);
+      achajuro(*months, selic_first_month(2, tax_year().quota_due[0]), year_month(today), today);
   if (!selic.known()) {
     (void)avisosn(s, {S("Atenção! A tabela da selic não está atualizada."_cp), "Atualize-a para o calculo ser correto!",
                       "Falta a Selic de " + selic.lacking}, AskKind::Ok);

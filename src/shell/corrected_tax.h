@@ -1,6 +1,6 @@
 // IMPCORRIG (F5 at the CPF prompt): the folder's contributors with tax to
-// pay or to be refunded, corrected by the SELIC accumulated since April
-// 2013, in table 44 and shown as a list.
+// pay or to be refunded, corrected by the SELIC accumulated since April of
+// the declaration year, in table 44 and shown as a list.
 #pragma once
 
 namespace kx {

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 
+#include "domain/tax_year.h"
 #include "platform/core/clock.h"
 #include "platform/core/cp850.h"
 #include "platform/core/session.h"
@@ -35,7 +36,7 @@ const char* const kDemoFolderUsage =
 namespace {
 
 // The demo's moment: every date written (tables, origins) is this one.
-const Date kDay = *Date::from_ymd(2013, 3, 10);
+const Date kDay = *Date::from_ymd(declaration_year(), 3, 10);
 
 struct Person {
   std::string name;
@@ -133,7 +134,7 @@ Status add_contributor(Tables& t, Dice& dice, int i, int kind, int extra) {
   if (kind == 6) summary.emplace_back("DECFINAL", Value("S"));
   if (kind == 7) {
     summary.emplace_back("DECSAIDA", Value("S"));
-    summary.emplace_back("DATASAIDA", Value(*Date::from_ymd(2012, 9, 30)));
+    summary.emplace_back("DATASAIDA", Value(*Date::from_ymd(calendar_year(), 9, 30)));
   }
   if (Status st = t.add(table::Summary, summary); !st.ok()) return st;
   // Income from a company: a refund when much was withheld, tax to pay when little.
@@ -214,7 +215,7 @@ Status add_contributor(Tables& t, Dice& dice, int i, int kind, int extra) {
 Status write_demo_folder(Os& base, const std::string& dir_in, const DemoOptions& options) {
   const std::string dir = BAR_FORA(dir_in);
   if (Status st = make_folders(base, dir); !st.ok()) return st;
-  if (file_exists(base, join_path(dir, "IMP0913.DBF")))
+  if (file_exists(base, join_path(dir, declaration_base(table::Contributors) + ".DBF")))
     return Status(StatusCode::Exists, "demo-folder", dir, 0, "the folder already holds contributors");
   FaultOs os(base);  // the real files, with the demo's date on every one
   os.set_now(std::chrono::system_clock::time_point(

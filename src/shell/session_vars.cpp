@@ -20,8 +20,6 @@ namespace {
 
 using Entry = std::pair<std::string_view, Value>;
 
-Decimal dec(std::string_view text) { return *Decimal::parse(text); }
-
 void declare_all(Vars& v, std::initializer_list<Entry> entries) {
   for (const auto& [name, value] : entries) v.declare(name, value);
 }
@@ -39,12 +37,6 @@ std::vector<Value> texts(std::initializer_list<std::string_view> items) {
 std::vector<Value> numbers(std::initializer_list<int> items) {
   std::vector<Value> out;
   for (int n : items) out.emplace_back(n);
-  return out;
-}
-
-std::vector<Value> decimals(std::initializer_list<std::string_view> items) {
-  std::vector<Value> out;
-  for (auto t : items) out.emplace_back(dec(t));
   return out;
 }
 
@@ -303,9 +295,8 @@ void declare_declaration_variables(Session& s) {
   v.declare_list("REC_MENSAL", std::move(grid));
 
   // Yearly constants of the tax tables.
-  for (const auto& [name, value] : kTaxConstants) v.declare(name, dec(value));
-  v.declare_list("TAB_DOLAR", decimals({"1.791", "1.718", "1.795", "1.855", "1.986", "2.049",
-                                        "2.029", "2.029", "2.028", "2.029", "2.067", "2.067"}));
+  for (const auto& [name, value] : tax_year().constants) v.declare(name, value);
+  v.declare_list("TAB_DOLAR", std::vector<Value>(tax_year().dollar.begin(), tax_year().dollar.end()));
   // The default payment date: the last weekday of the month (one day
   // earlier in December).
   Date pay = s.clock().today().end_of_month();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "domain/tax_year.h"
 #include "platform/core/cp850.h"
 #include "platform/os/files.h"
 #include "platform/os/os.h"
@@ -189,7 +190,7 @@ int days_without_backup(Date today, Date last_backup) {
 }
 
 bool backup_reminder_due(Date today, Date last_backup) {
-  return today.year() == 2013 && today.month() >= 1 && today.month() <= 4 &&
+  return today.year() == declaration_year() && today.month() >= 1 && today.month() <= 4 &&
          days_without_backup(today, last_backup) > 3;
 }
 

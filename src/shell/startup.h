@@ -54,8 +54,8 @@ const std::vector<std::string_view>& exit_configuration_fields();
 // Days since the last backup as the reminder counts them (at most 999, so
 // a blank or very old date still fits its three characters).
 int days_without_backup(Date today, Date last_backup);
-// Whether the reminder shows today: only in January-April 2013, and only
-// after more than three days.
+// Whether the reminder shows today: only in January-April of the declaration
+// year, and only after more than three days.
 bool backup_reminder_due(Date today, Date last_backup);
 // The backup reminder; true when the user accepted it (the menu then opens
 // on "&Backup").  "Não" postpones it: ULTBACK becomes today + 4, stored.

@@ -1,5 +1,5 @@
-// Field lists of the twenty declaration tables of a folder (IMP0113 ..
-// IMP2013), in creation order.  Every table starts with the contributor's
+// Field lists of the twenty declaration tables of a folder (IMP01 .. IMP20
+// and the year's suffix), in creation order.  Every table starts with the contributor's
 // CPF; money is N 12,2 unless written otherwise.
 #include "store/catalog_fields.h"
 #include "store/tables.h"

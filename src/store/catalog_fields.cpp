@@ -206,6 +206,8 @@ std::string declaration_base(int table, std::string_view year) {
   return "IMP" + nn(table) + std::string(year);
 }
 
+std::string declaration_pattern() { return "IMP??" + std::string(year_suffix()) + ".DBF"; }
+
 std::string CatalogEntry::file(std::string_view terminal) const {
   return per_terminal ? base + std::string(terminal) : base;
 }
@@ -271,7 +273,8 @@ std::vector<CatalogEntry> build_catalogue() {
   for (int n = table::FirstDeclaration; n <= table::LastDeclaration; ++n) {
     Row r(n, declaration_base(n), Folder::Data);
     r.key(declaration_key(n)).honours_flag();
-    if (n == table::Contributors) r.key("UPPER(NOMECONTR)", "IMP0913B").key("ESTATUS", "IMP0913C");
+    if (n == table::Contributors)
+      r.key("UPPER(NOMECONTR)", declaration_base(n) + "B").key("ESTATUS", declaration_base(n) + "C");
     rows.push_back(std::move(r));
   }
   for (int n = table::FirstDeclaration; n <= table::LastDeclaration; ++n) {

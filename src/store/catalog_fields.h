@@ -27,11 +27,13 @@
 #include "platform/core/date.h"
 #include "platform/core/value.h"
 #include "store/xbase/dbf_format.h"
+#include "domain/tax_year.h"
 #include "store/tables.h"
 
 namespace kx {
 
-inline constexpr std::string_view kYearSuffix = "13";  // declaration year in every folder file name
+// The declaration year in every folder file name ("13" in IMP0913.DBF).
+inline std::string_view year_suffix() { return tax_year().table_suffix; }
 inline constexpr int kFirstWorkCopy = table::work_copy(table::FirstDeclaration);
 inline constexpr int kLastWorkCopy = table::work_copy(table::LastDeclaration);
 inline constexpr int kLastTable = table::Last;
@@ -202,7 +204,9 @@ const CatalogEntry* catalog_entry(int number);
 std::string catalog_file(int number, std::string_view terminal);
 // Base name of declaration table 1-20 for a year suffix ("12" for last
 // year's tables): declaration_base(4, "12") is "IMP0412".
-std::string declaration_base(int table, std::string_view year = kYearSuffix);
+std::string declaration_base(int table, std::string_view year = year_suffix());
+// The pattern of the declaration tables' file names: "IMP??13.DBF".
+std::string declaration_pattern();
 
 // Builders of the field lists, one per group of tables (used by table_decl).
 namespace catalog_detail {

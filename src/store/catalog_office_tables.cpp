@@ -1,6 +1,7 @@
 // Field lists of the office and configuration tables of the program folder
 // that the program creates when missing, with the defaults of the records
 // written at creation (43) or per terminal (42, 56, 57).
+#include "domain/tax_year.h"
 #include "store/catalog_fields.h"
 #include "store/tables.h"
 
@@ -55,9 +56,10 @@ FieldList terminal_config() {
 // 43, office settings: exactly one record, written at creation.
 FieldList office_settings() {
   FieldList t;
-  t.d("VCTO1", date(2013, 4, 30)).d("VCTO2", date(2013, 5, 31)).d("VCTO3", date(2013, 6, 28));
-  t.d("VCTO4", date(2013, 7, 31)).d("VCTO5", date(2013, 8, 30)).d("VCTO6", date(2013, 9, 30));
-  t.d("VCTO7", date(2013, 10, 31)).d("VCTO8", date(2013, 11, 29));
+  for (std::size_t i = 0; i < tax_year().quota_due.size(); ++i) {
+    const Date due = tax_year().quota_due[i];
+    t.d("VCTO" + std::to_string(i + 1), date(due.year(), due.month(), due.day()));
+  }
   t.n("VAL_SEG", 5, 2, number("3.00"));
   t.n("VAL_BYTE", 5, 2, number("2.00"));
   t.n("VAL_MIN", 8, 2, number("90"));

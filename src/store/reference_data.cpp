@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "domain/tax_year.h"
 #include "platform/core/cp850.h"
 #include "platform/core/text.h"
 #include "store/catalog_fields.h"
@@ -273,7 +274,8 @@ Result<RefRows> decode_reference_csv(int table, std::string_view utf8, TitleLine
     }
     out.title = trim(t);
     if (title == TitleLine::Required && out.year == 0)
-      return bad_line(1, "the first line must end with the reference year (\", 2013\")");
+      return bad_line(1, "the first line must end with the reference year (\", " +
+                            std::to_string(declaration_year()) + "\")");
     ++at;
   } else if (title == TitleLine::Required) {
     return bad_line(1, "the first line must be \"# \" + description + \", \" + year");
@@ -452,7 +454,7 @@ RefRows decode_shipped(int table) {
     for (std::size_t i = 1; i < out.rows.size(); ++i)
       if (out.rows[i][0].text() == out.rows[i - 1][0].text()) fail("help repeated " + out.rows[i][0].text());
     out.title = "Textos de ajuda";
-    out.year = 2013;
+    out.year = declaration_year();
     return out;
   }
   for (const ShippedSource& s : shipped_sources()) {

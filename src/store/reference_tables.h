@@ -59,7 +59,7 @@ struct RefOrigin {
   std::string file;    // "CODBENS"
   std::string origin;  // "delivered" or "imported:municipios.csv"
   int year = 0;
-  std::string date;    // "2013-03-10"
+  std::string date;    // "2016-03-10"
   bool imported() const { return origin.starts_with("imported"); }
 };
 // The origins recorded in the folder (none when the file is missing).

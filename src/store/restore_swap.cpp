@@ -103,7 +103,7 @@ Status complete(Os& os, const std::string& folder, const std::string& scratch) {
 // while nobody has one of them open; Busy naming the first in use.
 Result<std::vector<std::unique_ptr<Table>>> hold_all(Os& os, const std::string& folder) {
   std::vector<std::unique_ptr<Table>> held;
-  auto names = list_matching(os, folder, "IMP??13.DBF");
+  auto names = list_matching(os, folder, declaration_pattern());
   if (!names.ok()) return names.status();
   for (const std::string& name : *names) {
     if (declaration_number(name) == 0) continue;
@@ -153,15 +153,11 @@ Status settle(Os& os, const std::string& folder, const std::string& scratch) {
 
 }  // namespace
 
-std::string declaration_file(int n) {
-  char name[32];
-  std::snprintf(name, sizeof name, "IMP%02d13.DBF", n);
-  return name;
-}
+std::string declaration_file(int n) { return declaration_base(n) + ".DBF"; }
 
 int declaration_number(std::string_view name) {
   const std::string up = cp850::upper(name);
-  if (up.size() != 11 || !up.starts_with("IMP") || up.substr(5) != "13.DBF") return 0;
+  if (up.size() != 11 || !up.starts_with("IMP") || up.substr(5) != std::string(year_suffix()) + ".DBF") return 0;
   const char a = up[3], b = up[4];
   if (a < '0' || a > '9' || b < '0' || b > '9') return 0;
   const int n = (a - '0') * 10 + (b - '0');

@@ -25,7 +25,7 @@ inline constexpr int RuralProperties = 16;  // IMP1613
 inline constexpr int RuralAssets = 17;      // IMP1713
 inline constexpr int RuralDebts = 18;       // IMP1813
 inline constexpr int RuralCashBook = 19;    // IMP1913
-inline constexpr int HeirShares = 20;       // IMP2013
+inline constexpr int HeirShares = 20;       // IMP20 + the year's suffix
 inline constexpr int FirstDeclaration = 1, LastDeclaration = 20;
 
 // The terminal's work copy of declaration table `t` (21-40, TMP_nnNN).

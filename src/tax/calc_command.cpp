@@ -458,7 +458,8 @@ int calc_command(CommandIo& io, std::span<const std::string> args) {
       return 2;
     }
   }
-  if (!folder_exists(os, BAR_FORA(o.folder)) || !file_exists(os, join_path(BAR_FORA(o.folder), "IMP0913.DBF"))) {
+  const std::string master = join_path(BAR_FORA(o.folder), declaration_base(table::Contributors) + ".DBF");
+  if (!folder_exists(os, BAR_FORA(o.folder)) || !file_exists(os, master)) {
     io.err << "korvex calc: no declarations in " << cp850::to_utf8(o.folder) << '\n';
     return 2;
   }

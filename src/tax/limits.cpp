@@ -44,13 +44,13 @@ ExemptPension exempt_pension(const Decimal& typed, bool holder, Date birth, cons
     return r;
   }
   // Age at the end of the year: days / 365.25, compared exactly.
-  const std::int64_t days = *Date::from_ymd(kTaxYear, 12, 31) - birth;
+  const std::int64_t days = *Date::from_ymd(calendar_year(), 12, 31) - birth;
   if (days * 100 < 65 * 36525) {
     r.alert = {"O " + person + " tem menos de 65 anos", S("e não pode usar desse beneficio!"_cp)};
     return r;
   }
   r.ask_nature = holder && nature != "61";
-  const bool turned_65 = birth.year() == kTaxYear - 65;
+  const bool turned_65 = birth.year() == calendar_year() - 65;
   r.limit = turned_65 ? k.pension_month * Decimal(14 - birth.month()) : k.pension_year;
   std::string note_line;
   if (turned_65)
@@ -117,8 +117,8 @@ AccumulatedCheck check_accumulated(const IncomeRow& row, bool strict) {
     r.refusal = {S("É necessário informar a data do recebimento"_cp)};
     return r;
   }
-  if (row.received.year() != kTaxYear) {
-    r.refusal = {"O ano do recebimento deve ser 2012"};
+  if (row.received.year() != calendar_year()) {
+    r.refusal = {"O ano do recebimento deve ser " + std::to_string(calendar_year())};
     return r;
   }
   r.tax = accumulated_tax(row);  // no months: nothing divided, no tax

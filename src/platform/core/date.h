@@ -1,6 +1,6 @@
 // Calendar dates as day numbers, with an empty value.
 //
-// A date is its Julian day number (so 01/01/2013 is 2456294); the empty date
+// A date is its Julian day number (so 01/01/2000 is 2451545); the empty date
 // is day number 0 and compares below every real date.  Arithmetic on the empty
 // date follows the day number (today - empty is a large count: callers that
 // show such a count clamp it), but adding days to the empty date keeps it empty.
@@ -24,8 +24,8 @@ class Date {
   static Date from_day_number(std::int32_t jdn);
 
   // "dd/mm/yyyy" as typed or shown.  All blanks and separators only
-  // ("  /  /    ") give the empty date; an impossible date (31/04/2013,
-  // 29/02/2013, 00/01/2013) or a malformed text gives nothing.
+  // ("  /  /    ") give the empty date; an impossible date (31/04/2015,
+  // 29/02/2015, 00/01/2015) or a malformed text gives nothing.
   static std::optional<Date> parse_dmy(std::string_view text);
   // "yyyymmdd" as stored in D fields and keys; 8 blanks (or "") is the empty
   // date; anything else that is not a valid date gives nothing.

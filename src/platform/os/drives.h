@@ -30,7 +30,7 @@ class DriveMap {
   Result<std::string> folder(char letter) const;
 
   // A stored path made usable: backslashes become '/', and a drive prefix is
-  // replaced by its folder ("C:\KORVEL\2013" -> "<C>/KORVEL/2013", "C:" ->
+  // replaced by its folder ("C:\KORVEL\DADOS" -> "<C>/KORVEL/DADOS", "C:" ->
   // "<C>", "C:KORVEL" -> "<C>/KORVEL").  Paths without a drive come back with
   // only the slashes changed.
   Result<std::string> resolve(std::string_view path) const;

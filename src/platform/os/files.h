@@ -22,7 +22,7 @@ namespace kx {
 // when it exists, else the first (in byte order) whose upper-case form is
 // the same.  NotFound naming dir/name when there is none.
 Result<std::string> find_in_folder(Os& os, std::string_view dir, std::string_view name);
-// The same for every level of a path ("korvel/2013/IMP0113.DBF"); the parts
+// The same for every level of a path ("korvel/dados/IMP0113.DBF"); the parts
 // that exist as written are not scanned.
 Result<std::string> find_path(Os& os, std::string_view path);
 
