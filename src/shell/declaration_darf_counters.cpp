@@ -1,7 +1,9 @@
 // The DARF counters of a save (SALVATUDO step 2): how many payment slips
 // the contributor has and their total, per kind (self-assessment, capital
 // gains, variable income, quotas), as the contributor list shows them.
-// Read from the work copies of tables 12 and 14 and the session's values.
+// The rows of the work copies of tables 12 and 14 read here, counted by the
+// domain's pure rules (domain/darf_counters.h).
+#include "domain/darf_counters.h"
 #include "shell/declaration_internal.h"
 #include "store/catalog_fields.h"
 #include "store/tables.h"
@@ -15,56 +17,44 @@ Decimal num(Area& a, const std::string& f) {
   return x.ok() && x->type() == Type::N ? x->number() : Decimal(0);
 }
 
-// The self-assessment: every month whose corrected amount (column 7) is due.
-void self_assessment(Session& s, Area& w) {
-  Vars& v = vars(s);
-  int count = 0;
-  Decimal total;
-  for (Status st = w.go_top(); st.ok() && !w.eof(); st = w.skip())
-    for (int m = 1; m <= 12; ++m)
-      if (const Decimal d = num(w, "I2_7" + nn(m)); d.sign() > 0) {
-        ++count;
-        total += d;
-      }
-  if (v.has("NRCLEAO")) v.set("NRCLEAO", Value(count));
-  if (v.has("DFCLEAO")) v.set("DFCLEAO", Value(total));
+// Months 1-12 of the fields `prefix` + "01".."12" of the current row.
+MonthValues months(Area& a, const std::string& prefix) {
+  MonthValues out{};
+  for (int m = 1; m <= 12; ++m) out[static_cast<std::size_t>(m)] = num(a, prefix + nn(m));
+  return out;
 }
 
-// Capital gains: per month, the tax due less the tax paid of every
-// operation; months with something to pay, or -1 when there were
-// operations and none.
-// Variable income: line 25 of a sheet adds its monthly value, lines 26
-// and above without a sheet subtract theirs.
+void put(Vars& v, const SlipCount& c, const char* nr, const char* df) {
+  if (v.has(nr)) v.set(nr, Value(c.count));
+  if (v.has(df)) v.set(df, Value(c.total));
+}
+
+// The self-assessment: every month whose corrected amount (column 7) is due.
+void self_assessment(Session& s, Area& w) {
+  std::vector<MonthValues> rows;
+  for (Status st = w.go_top(); st.ok() && !w.eof(); st = w.skip()) rows.push_back(months(w, "I2_7"));
+  put(vars(s), self_assessment_slips(rows), "NRCLEAO", "DFCLEAO");
+}
+
+// Capital gains and variable income, from the rows of the gains copy.
 void gain_counters(Session& s, Area& w) {
-  Vars& v = vars(s);
-  Decimal gain[13], variable[13];
-  bool gains = false, variables = false;
+  std::vector<GainRow> rows;
   for (Status st = w.go_top(); st.ok() && !w.eof(); st = w.skip()) {
-    if (num(w, "TIPO_BEM") != Decimal(4)) {
-      gains = true;
-      for (int m = 1; m <= 12; ++m) gain[m] += num(w, "IMP_DEV" + nn(m)) - num(w, "IMP_PAG" + nn(m));
-      continue;
+    GainRow r;
+    r.variable_income = num(w, "TIPO_BEM") == Decimal(4);
+    if (r.variable_income) {
+      r.line = num(w, "RVAR_NRO");
+      r.day_trade = !field_text(w, "DAY_TRADE").empty();
+      r.monthly = months(w, "REC_MES");
+    } else {
+      r.due = months(w, "IMP_DEV");
+      r.paid = months(w, "IMP_PAG");
     }
-    const Decimal line = num(w, "RVAR_NRO");
-    const int sign = line == Decimal(25) ? 1 : line >= Decimal(26) && field_text(w, "DAY_TRADE").empty() ? -1 : 0;
-    if (sign == 0) continue;
-    variables = true;
-    for (int m = 1; m <= 12; ++m)
-      variable[m] += sign > 0 ? num(w, "REC_MES" + nn(m)) : -num(w, "REC_MES" + nn(m));
+    rows.push_back(std::move(r));
   }
-  auto put = [&](const Decimal* month, bool operations, const char* nr, const char* df) {
-    int count = 0;
-    Decimal total;
-    for (int m = 1; m <= 12; ++m)
-      if (month[m].sign() > 0) {
-        ++count;
-        total += month[m];
-      }
-    if (v.has(nr)) v.set(nr, Value(operations && count == 0 ? -1 : count));
-    if (v.has(df)) v.set(df, Value(total));
-  };
-  put(gain, gains, "NRGCAPIT", "DFGCAPIT");
-  put(variable, variables, "NRRVARIV", "DFRVARIV");
+  const GainSlips slips = gain_slips(rows);
+  put(vars(s), slips.gains, "NRGCAPIT", "DFGCAPIT");
+  put(vars(s), slips.variable_income, "NRRVARIV", "DFRVARIV");
 }
 
 }  // namespace
