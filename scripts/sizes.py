@@ -18,7 +18,6 @@ FUNCTION_LIMIT = 120
 # Data declarations: long because they are tables of data, one row per line.
 ALLOWED = {
     "entry/list_catalogue.cpp:build",  # the record lists, one declaration each
-    "shell/session_vars.cpp:declare_program_variables",  # the program's variables with their defaults
 }
 
 
