@@ -11,23 +11,8 @@ python3 "$here/check_layers.py" "$src"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# seeded NAME EXPECTED COMMAND: runs COMMAND on a fresh copy, then expects the
-# check to fail with a line holding EXPECTED.
-seeded() {
-  rm -rf "$tmp/src"
-  cp -r "$src" "$tmp/src"
-  (cd "$tmp/src" && sh -c "$3")
-  if out=$(python3 "$here/check_layers.py" "$tmp/src"); then
-    echo "seeded $1 was not caught" >&2
-    exit 1
-  fi
-  if ! echo "$out" | grep -qF "$2"; then
-    echo "seeded $1 caught without the expected line ($2):" >&2
-    echo "$out" >&2
-    exit 1
-  fi
-  echo "seeded $1 caught: $(echo "$out" | head -1)"
-}
+check="$here/check_layers.py"
+. "$here/seeded_lib.sh"
 
 seeded "upward include" 'store/xbase/table.cpp: includes "shell/program.h" of shell, not among the links allowed to store/xbase' \
   'printf "#include \"shell/program.h\"\n" >> store/xbase/table.cpp'
