@@ -1,7 +1,9 @@
 // The cell editor of a record list (DOGET): a cell read with its picture,
 // its on-entry step and its checks run on the row's record (added on the
 // empty row for them to stand on, and gone again when the value is
-// refused), the value written and the cursor moved as the edit ended.
+// refused), the value written and the cursor moved as the edit ended.  A
+// screen key, Tab or Shift+Tab ends the cell as leaving it would and then
+// acts on the list.
 #include <algorithm>
 
 #include "entry/check_ui.h"
@@ -75,6 +77,54 @@ Value blank_of(Area& a, std::string_view field) {
 
 namespace {
 
+// The keys that end a cell's read and then act on the list: the function
+// keys (screens, orders, the agenda) and the Alt+function keys (the lists
+// of remembered rows, the savings).
+const std::vector<int>& cell_end_keys() {
+  static const std::vector<int> keys = [] {
+    std::vector<int> k{key::F11, key::F12};
+    for (int n = 1; n <= 10; ++n) {
+      k.push_back(key::f(n));
+      k.push_back(key::alt_f(n));
+    }
+    return k;
+  }();
+  return keys;
+}
+
+bool ends_cell(int k) {
+  const auto& keys = cell_end_keys();
+  return k == key::Tab || k == key::ShiftTab || std::find(keys.begin(), keys.end(), k) != keys.end();
+}
+
+// The checks of one edit of a cell: what the on-entry step told is not
+// told again the first time the cell is left (the person number's notice
+// about 0 is read once, before the number is typed).
+class CellUi final : public CheckUi {
+ public:
+  explicit CellUi(CheckUi& ui) : ui_(ui) {}
+  void notice(const std::vector<std::string>& lines) override {
+    if (entering_) {
+      told_.push_back(lines);
+    } else if (auto it = std::find(told_.begin(), told_.end(), lines); it != told_.end()) {
+      told_.erase(it);
+      return;
+    }
+    ui_.notice(lines);
+  }
+  bool ask(const std::vector<std::string>& lines) override { return ui_.ask(lines); }
+  bool pick(PickRequest& request) override { return ui_.pick(request); }
+  void draw(int row, int col, const std::string& text, bool attention) override { ui_.draw(row, col, text, attention); }
+  void not_available() override { ui_.not_available(); }
+  // The on-entry step is over: what follows are the checks of leaving.
+  void entered() { entering_ = false; }
+
+ private:
+  CheckUi& ui_;
+  bool entering_ = true;
+  std::vector<std::vector<std::string>> told_;
+};
+
 // A record added for a value that was then refused holds nothing: it goes.
 void drop_added(Editor& e, std::uint32_t recno) {
   if (!recno || !e.a_.go_to(recno).ok() || !rec_lock_in(e.s_, &e.a_, 2)) return;
@@ -106,7 +156,8 @@ std::optional<SavedArea> show_description(Editor& e, const Rect& cell, const Val
 int edit_cell(Editor& e, Grid& g, int first_key) {
   Session& s = e.s_;
   const ListColumn& col = e.column(g);
-  ConsoleCheckUi ui(s);
+  ConsoleCheckUi console_ui(s);
+  CellUi ui(console_ui);
   e.editing_ = e.current(g);
   EditorRow row(e);
   if (col.locked) {
@@ -121,6 +172,7 @@ int edit_cell(Editor& e, Grid& g, int first_key) {
       return key::Right;
     }
   }
+  ui.entered();
   Value typed = before;
   const Rect cell = g.cell_rect();
   GetField f;
@@ -160,6 +212,7 @@ int edit_cell(Editor& e, Grid& g, int first_key) {
   opts.shown_colour = colour_var(s, "COR_SAY");
   opts.first_key = first_key;
   opts.up_exits = true;
+  opts.end_keys = cell_end_keys();
   Console& con = s.part<Console>();
   std::optional<SavedArea> shown_under;
   if (first_key == 0 && !e.d_.description.empty() && col.field == e.d_.description && before.is_text())
@@ -214,6 +267,8 @@ int edit_and_move(Editor& e, Grid& grid, int k) {
     // start its edit starts the next cell's instead.
     const bool passed = e.passed_over_;
     if (grid.move(key::Right) && passed && key::is_printable(k)) return k;
+  } else if (ends_cell(ended)) {
+    return ended;  // the list acts on it at once
   }
   return 0;
 }

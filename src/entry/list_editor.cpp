@@ -23,6 +23,7 @@
 #include "shell/main_menu.h"
 #include "shell/menu_registry.h"
 #include "shell/program.h"
+#include "store/declaration_rows.h"
 #include "store/field_values.h"
 #include "store/lock_waits.h"
 #include "store/notices.h"
@@ -91,8 +92,12 @@ int Editor::row_of(std::uint32_t recno) const {
 }
 
 bool Editor::add_record() {
+  // A dependent or recipient is numbered at once, so that a payment can name him.
+  const bool numbered = d_.persons && d_.item != 45;
+  const int number = numbered ? next_person_number(a_) : 0;
   if (!add_rec_in(s_, &a_, 2)) return false;
   Values v{{"CPF", Value(var_text(s_, "CPF"))}};
+  if (numbered) v.emplace_back("NRODEPEN", Value(number));
   if (d_.kind) {
     v.emplace_back("I1_1", Value(std::string(1, d_.kind)));
     if (d_.kind == 'D') v.emplace_back("I1_8", Value(var_text(s_, "CPFDEPEN")));

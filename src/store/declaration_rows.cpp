@@ -2,6 +2,8 @@
 // the numbering of persons and payments after it.
 #include "store/declaration_rows.h"
 
+#include <algorithm>
+
 #include "platform/core/text.h"
 #include "store/tables.h"
 #include "store/xbase/area.h"
@@ -111,6 +113,19 @@ int renumber_persons(Area& persons, const RowLock& lock) {
     (void)persons.unlock();
   }
   return next;
+}
+
+int next_person_number(Area& persons) {
+  int highest = 0;
+  const std::uint32_t at = persons.recno();
+  for (Status st = persons.go_top(); st.ok() && !persons.eof(); st = persons.skip()) {
+    auto c = persons.get("CODIDEPEN");
+    auto n = persons.get("NRODEPEN");
+    if (!c.ok() || c->number() > Decimal(99) || !n.ok() || n->type() != Type::N) continue;
+    highest = std::max(highest, static_cast<int>(n->number().to_int64()));
+  }
+  if (at) (void)persons.go_to(at);
+  return highest + 1;
 }
 
 }  // namespace kx

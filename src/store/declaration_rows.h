@@ -64,4 +64,8 @@ int remove_shares(WorkAreas& wa, const SharesOwner& owner, const RowLock& lock);
 // from 1, in the area's order; heirs keep theirs.  The count numbered.
 int renumber_persons(Area& persons, const RowLock& lock);
 
+// The number a new dependent or recipient takes: one above the highest of
+// the dependents and recipients of `persons` (1 for the first).
+int next_person_number(Area& persons);
+
 }  // namespace kx

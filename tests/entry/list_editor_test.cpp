@@ -97,6 +97,79 @@ TEST(ListEditor, TheEmptyRowBecomesARecordOnlyWhenSomethingIsStored) {
   EXPECT_EQ(t.vars().n("NT"), Decimal(7));
 }
 
+// A screen key or Tab pressed while a cell is open ends the cell as leaving
+// it would (the typed value kept) and acts on the list at once.
+TEST(ListEditor, ScreenKeysAndTabActFromAnOpenCell) {
+  struct Case {
+    int key;
+    int screen;  // 0: the list is left without a screen change
+  };
+  for (const Case c : {Case{key::f(7), 7}, Case{key::f(4), 4}, Case{key::F11, 11}, Case{key::Tab, 0}}) {
+    Lists t;
+    t.vars().set("OPCAO_1", Value(11));
+    t.add(table::Payments, {{"I6_1", Value("CLINICA")}, {"I6_3", Value(10)}});
+    // "Total Pago" filled goes on to the next cell; Enter opens it and the key comes while it is typed.
+    t.keys().keys({key::Right, key::Right, key::Right, key::Right}).text("4000,00").key(key::Enter).text("150");
+    t.keys().key(c.key);
+    EXPECT_EQ(t.run(4), c.key) << key::key_name(c.key);
+    EXPECT_EQ(t.column(table::Payments, "I6_4"), (std::vector<std::string>{"4000.00"}));
+    EXPECT_EQ(t.column(table::Payments, "I6_5"), (std::vector<std::string>{"150.00"})) << key::key_name(c.key);
+    EXPECT_EQ(t.vars().l("TECLAMUDA"), c.screen != 0) << key::key_name(c.key);
+    if (c.screen) {
+      EXPECT_EQ(t.vars().n("NT"), Decimal(c.screen));
+    }
+  }
+}
+
+// A dependent or alimony recipient is numbered when added, one above the
+// highest of their shared sequence, so that a payment names him at once;
+// heirs take no number.
+TEST(ListEditor, ANewPersonIsNumberedWhenAdded) {
+  Lists t;
+  t.add(table::Dependents, {{"NRODEPEN", Value(1)}, {"CODIDEPEN", Value(21)}, {"NOMEDEPEN", Value("ANA")}});
+  t.add(table::Dependents, {{"NRODEPEN", Value(3)}, {"CODIDEPEN", Value(99)}, {"NOMEDEPEN", Value("BIA")}});
+  t.add(table::Dependents, {{"CODIDEPEN", Value(100)}, {"NOMEDEPEN", Value("HERDEIRO")}});
+  t.keys().key(key::Down).text("CARLOS").keys({key::Enter, key::Esc});
+  (void)t.run(3, 41);
+  t.keys().key(key::Down).text("DORA").keys({key::Enter, key::Esc});
+  (void)t.run(3, 42);
+  t.keys().key(key::Down).text("OUTRO").keys({key::Enter, key::Esc});
+  (void)t.run(3, 45);
+  EXPECT_EQ(t.column(table::Dependents, "NOMEDEPEN"),
+            (std::vector<std::string>{"ANA", "BIA", "HERDEIRO", "CARLOS", "DORA", "OUTRO"}));
+  EXPECT_EQ(t.column(table::Dependents, "NRODEPEN"), (std::vector<std::string>{"1", "3", "0", "4", "5", "0"}));
+  // Before any recomputation a payment names the new dependent (the notice about 0 first, Ok).
+  t.add(table::Payments, {{"I6_1", Value("ESCOLA")}, {"I6_3", Value(1)}});
+  t.keys().keys({key::Right, key::Right, '4', key::Enter, key::Enter, key::Esc});
+  (void)t.run(4);
+  EXPECT_EQ(t.column(table::Payments, "I6_6"), (std::vector<std::string>{"4"}));
+  EXPECT_FALSE(t.told(S("Não existe dependente ou alimentando com esse Nro."_cp))) << t.log_text();
+}
+
+// The person number's notice about 0 is shown once, when the cell is
+// entered (before a number is typed), not again when it is left with 0.
+TEST(ListEditor, TheNoticeAboutZeroIsShownOnce) {
+  const std::string line = S("Informe o Nro do Dependente/Alimentando conforme a relação."_cp);
+  const std::vector<std::vector<int>> ways = {
+      {key::Enter, key::Enter, key::Enter},  // opened with Enter: the notice, Ok, left with 0
+      {'0', key::Enter, key::Enter},         // opened by typing 0: the notice, Ok, left
+  };
+  for (const auto& keys : ways) {
+    Lists t;
+    t.add(table::Dependents, {{"NRODEPEN", Value(1)}, {"CODIDEPEN", Value(21)}, {"NOMEDEPEN", Value("ANA")}});
+    t.add(table::Payments, {{"I6_1", Value("ESCOLA")}, {"I6_3", Value(1)}});
+    t.keys().keys({key::Right, key::Right});
+    for (int k : keys) t.keys().key(k);
+    t.keys().key(key::Esc);
+    (void)t.run(4);
+    int shown = 0;
+    for (const auto& e : t.con().log())
+      shown += static_cast<int>(std::count(e.lines.begin(), e.lines.end(), line));
+    EXPECT_EQ(shown, 1) << t.log_text();
+    EXPECT_EQ(t.column(table::Payments, "I6_6"), (std::vector<std::string>{"0"}));
+  }
+}
+
 TEST(ListEditor, EnterWrapsAtTheWrapColumnOnly) {
   Lists t;
   t.add(table::Incomes, {{"I1_1", Value("J")}, {"I1_2", Value("A")}});

@@ -78,6 +78,18 @@ bool mask_accepts(char m, unsigned char c) {
   }
 }
 
+bool aligns_right(const Picture& p) {
+  const auto first = std::find_if(p.mask.begin(), p.mask.end(), is_mask_slot);
+  return first != p.mask.end() && *first == '#' && p.mask.find('9') != std::string::npos;
+}
+
+std::string align_right(std::string_view chars) {
+  const auto from = chars.find_first_not_of(' ');
+  if (from == std::string_view::npos) return std::string(chars);
+  const std::string_view kept = chars.substr(from, chars.find_last_not_of(' ') - from + 1);
+  return std::string(chars.size() - kept.size(), ' ') + std::string(kept);
+}
+
 NumberMask::NumberMask(const Picture& picture, std::optional<NumberShape> shape, int value_scale) {
   if (!picture.mask.empty()) {
     mask_ = picture.mask;

@@ -52,6 +52,13 @@ struct Picture {
 bool is_mask_slot(char m);  // 9 # ! X x A N L Y: a position that holds a value character
 // Whether byte c may be typed into a text slot m (after @! upper-casing).
 bool mask_accepts(char m, unsigned char c);
+// A text template whose first slot is '#' and that has '9' slots holds a
+// number whose leading digits may be missing ("#9999-9999" a phone of 8 or
+// 9 digits, "##99" an area code): the value stands right-aligned in its slots.
+bool aligns_right(const Picture& picture);
+// The characters of the slots right-aligned: blanks trimmed at both ends
+// and put in front, the length kept.
+std::string align_right(std::string_view slot_chars);
 
 // The shape of an N field (width includes the point and the sign).
 struct NumberShape {

@@ -48,12 +48,21 @@ std::string transform_text(const std::string& text, const Picture& p) {
     out = p.upper ? cp850::upper(text) : text;
   } else {
     out = p.mask;
+    // The characters the slots take, in order; a literal replaces (or, with
+    // @R, sits between) characters.
+    std::string chars;
     std::size_t next = 0;  // the value's next character under @R
     for (std::size_t i = 0; i < out.size(); ++i) {
-      const char m = p.mask[i];
-      if (!is_mask_slot(m)) continue;  // literal: replaces (or, with @R, sits between) characters
+      if (!is_mask_slot(p.mask[i])) continue;
       const std::size_t from = p.insert ? next++ : i;
-      auto c = static_cast<unsigned char>(from < text.size() ? text[from] : ' ');
+      chars += from < text.size() ? text[from] : ' ';
+    }
+    if (aligns_right(p)) chars = align_right(chars);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const char m = p.mask[i];
+      if (!is_mask_slot(m)) continue;
+      auto c = static_cast<unsigned char>(chars[k++]);
       if (p.upper || m == '!') c = cp850::upper(c);
       out[i] = static_cast<char>(c);
     }

@@ -237,8 +237,18 @@ EditBuffer::Result EditBuffer::value() const {
   if (picture_.insert && !picture_.mask.empty()) {
     for (std::size_t i = 0; i < text_.size(); ++i)
       if (slots_[i] != '\0') out += text_[i];
+    if (aligns_right(picture_)) out = align_right(out);
   } else {
     out = text_;
+    if (!picture_.mask.empty() && aligns_right(picture_)) {
+      // The slots' characters right-aligned among the literals.
+      std::string chars;
+      for (std::size_t i = 0; i < out.size(); ++i)
+        if (slots_[i] != '\0') chars += out[i];
+      chars = align_right(chars);
+      for (std::size_t i = 0, k = 0; i < out.size(); ++i)
+        if (slots_[i] != '\0') out[i] = chars[k++];
+    }
   }
   return {Value(out + tail_, type_), {}};
 }

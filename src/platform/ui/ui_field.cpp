@@ -1,6 +1,8 @@
 // Form input: drawing fields and reading them in order (READ), with the hot keys and checks of each field.
 #include "platform/ui/ui_field.h"
 
+#include <algorithm>
+
 #include "platform/term/console.h"
 #include "platform/ui/edit_buffer.h"
 #include "platform/term/keys.h"
@@ -161,7 +163,7 @@ std::optional<Move> FieldRead::edit(GetField& f) {
       if (opts.confirm) continue;
       move = Move::Next;
     } else {
-      move = move_of(k);
+      move = std::find(opts.end_keys.begin(), opts.end_keys.end(), k) != opts.end_keys.end() ? Move::End : move_of(k);
       if (move == Move::Stay) continue;  // not a key of the read
     }
     // Leaving the field: the typed value must be a value and pass the check.

@@ -9,9 +9,10 @@
 //
 // Keys of a read: Enter and Down go to the next field (past the last one
 // the read ends), Up to the previous one (the first field stays); PgUp,
-// PgDn, Ctrl+W, Tab and Shift+Tab accept the field and end the read; Esc
-// ends it without storing the field being typed.  The read reports the key
-// that ended it (the screens store it as ULTTECLA).
+// PgDn, Ctrl+W, Tab and Shift+Tab (and the read's own end keys) accept the
+// field and end the read; Esc ends it without storing the field being
+// typed.  The read reports the key that ended it (the screens store it as
+// ULTTECLA).
 #pragma once
 
 #include <functional>
@@ -78,6 +79,9 @@ struct ReadOptions {
   // A hot key that ends the read keeps the edit in progress when the
   // field's check accepts it (otherwise the field keeps its old value).
   bool hot_end_keeps_edit = false;
+  // More keys that leave the field as Tab does (the typed value checked and
+  // kept) and end the read with that key (a list cell's screen keys).
+  std::vector<int> end_keys;
 };
 
 struct ReadResult {

@@ -181,6 +181,14 @@ TEST(TransformText, Table) {
       {"@!s54", "x" + std::string(60, 'a'), "X" + std::string(53, 'A')},
       {"@KS", "keep", "keep"},
       {"@K ", "keep", "keep"},
+      // A leading '#' before '9's: the number stands right-aligned, however it was stored.
+      {"@R #9999-9999", "933334444", "93333-4444"},  // 9 digits
+      {"@R #9999-9999", " 33334444", " 3333-4444"},  // 8 digits
+      {"@R #9999-9999", "33334444 ", " 3333-4444"},  // 8 digits kept at the left
+      {"@R #9999-9999", "3333", "     -3333"},       // partial
+      {"@R #9999-9999", "         ", "     -    "},  // blank
+      {"@R ##99", "11  ", "  11"},
+      {"@R ###", "1  ", "1  "},                       // no '9': as it is
   };
   for (const auto& c : cases)
     EXPECT_EQ(transform(Value(c.value), c.picture), c.shown) << c.picture << " of " << c.value;

@@ -41,6 +41,32 @@ TEST(EditBufferText, CpfSkipsLiteralsAndLeavesOnTheLastDigit) {
   EXPECT_TRUE(b.changed());
 }
 
+// A phone typed into "#9999-9999" from its first position is kept
+// right-aligned: 8 digits get a blank in front, not a digit after the dash.
+TEST(EditBufferText, PhoneDigitsStandRightAligned) {
+  struct Case {
+    std::string_view typed;
+    std::string value, shown;
+  };
+  const Case cases[] = {
+      {"33334444", " 33334444", " 3333-4444"},
+      {"933334444", "933334444", "93333-4444"},
+      {"3333", "     3333", "     -3333"},
+      {"", "         ", "     -    "},
+  };
+  for (const auto& c : cases) {
+    EditBuffer b(Value(std::string(9, ' ')), "@R #9999-9999");
+    (void)type(b, c.typed);
+    const Value v = *b.value().value;
+    EXPECT_EQ(v, Value(c.value)) << c.typed;
+    EXPECT_EQ(EditBuffer(v, "@R #9999-9999").text(), c.shown) << c.typed;
+  }
+  // Without @R the dash is a character of the value and stays where it is.
+  EditBuffer plain(Value(std::string(10, ' ')), "#9999-9999");
+  (void)type(plain, "33334444");
+  EXPECT_EQ(plain.value().value, Value(" 3333-4444"));
+}
+
 TEST(EditBufferText, ClearFirstOnlyWhenTheFirstKeyTypes) {
   EditBuffer k(Value("abcdef"), "@K ");
   EXPECT_EQ(k.key('x'), KeyResult::Taken);

@@ -59,6 +59,24 @@ TEST(Read, KeysThatEndTheRead) {
   }
 }
 
+// The read's own end keys leave the field as Tab does: the typed value is
+// checked and kept; a refused one keeps the field open and the key does nothing.
+TEST(Read, OwnEndKeysLeaveTheFieldAsTabDoes) {
+  Form f;
+  f.opts.end_keys = {key::f(7)};
+  f.con.script().text("Bia").key(key::f(7));
+  EXPECT_EQ(f.read().last_key, key::f(7));
+  EXPECT_EQ(f.vars.c("NOME"), "Bia       ");
+  Form g;
+  g.opts.end_keys = {key::f(7)};
+  g.fields[0].valid = [](const Value& v) { return ValidResult::of(v.text().starts_with("Ana")); };
+  g.con.script().text("Bia").key(key::f(7)).key(key::Esc);
+  EXPECT_EQ(g.read().last_key, key::Esc);  // F7 left nothing: the field stayed open
+  Form h;  // without it F7 is not a key of the read
+  h.con.script().text("Bia").key(key::f(7)).key(key::Tab);
+  EXPECT_EQ(h.read().last_key, key::Tab);
+}
+
 TEST(Read, UpAndDownMoveBetweenFieldsAndWhenSkips) {
   Form f;
   bool uf_open = false;
