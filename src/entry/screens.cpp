@@ -24,6 +24,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_field.h"
 #include "platform/ui/ui_hotkeys.h"
+#include "shell/declaration.h"
 #include "shell/session_vars.h"
 #include "shell/subsystems.h"
 #include "store/catalog_fields.h"
@@ -249,8 +250,10 @@ ScreenRead read_screen(Session& s, const ScreenDecl& d, int start) {
       }
       return res;
     };
-    if (!sf.after.empty())
-      g.on_accept = [&s, &d, &sf](const Value& v) {
+    // A field left with a new value: its follow-up, then the declaration's
+    // values kept in the work copies (F4 recovers every field left).
+    g.on_accept = [&s, &d, &sf](const Value& v) {
+      if (!sf.after.empty()) {
         ConsoleCheckUi ui(s);
         std::string_view bindings = sf.after;
         while (!bindings.empty()) {
@@ -263,7 +266,9 @@ ScreenRead read_screen(Session& s, const ScreenDecl& d, int start) {
           bindings.remove_prefix(semi + 1);
         }
         draw_screen_values(s, d);
-      };
+      }
+      keep_typed_values(s);
+    };
     fields.push_back(std::move(g));
   }
   ReadOptions opts;

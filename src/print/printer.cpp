@@ -17,6 +17,7 @@
 #include "platform/ui/windows.h"
 #include "store/field_values.h"
 #include "store/notices.h"
+#include "store/table_paths.h"
 #include "store/tables.h"
 #include "store/terminal_rows.h"
 #include "store/xbase/work_areas.h"
@@ -66,7 +67,7 @@ Route plan_route(const RouteSetup& setup, std::string_view work, std::string_vie
   const std::string w(work);
   if (cp850::upper(trim(setup.model)) == "NAO DOS") {
     r.kind = OutputKind::File;
-    r.path = r.name = w + "NAO-DOS.TXT";
+    r.path = r.name = w + nao_dos_file(terminal);
     r.nao_dos = true;
     return r;
   }
@@ -77,7 +78,7 @@ Route plan_route(const RouteSetup& setup, std::string_view work, std::string_vie
       return r;
     }
     r.kind = OutputKind::File;
-    r.path = r.name = w + (name.empty() ? std::string("RELATOR") : name) + ".TXT";
+    r.path = r.name = w + (name.empty() ? unnamed_print_file(terminal) : name + ".TXT");
     return r;
   }
   if (cp850::upper(trim(setup.local)) == "R") {
@@ -299,7 +300,7 @@ bool finish_nao_dos(Session& s, const std::string& path, int from, const std::st
   }
   const PrintJob& job = print_job(s);
   const RenderedPages pages = render_stream(*bytes, job.strings);
-  const std::string pdf_path = work_prefix(s) + "NAO-DOS.PDF";
+  const std::string pdf_path = path.substr(0, path.size() - 4) + ".PDF";
   if (Status st = replace_file(os, pdf_path, pages.pdf()); !st.ok()) {
     mens(s, msg::kFramedBox, st.message());
     return false;
@@ -367,7 +368,7 @@ bool finish_output(Session& s, int from, const std::string& cpf, bool interactiv
   }
   if (kind == OutputKind::File && nao_dos) return finish_nao_dos(s, path, from, cpf, interactive);
   if (kind == OutputKind::File) {
-    // A print file gets its PDF beside it (RELATOR.TXT, RELATOR.PDF).
+    // A print file gets its PDF beside it (RELATOR03.TXT, RELATOR03.PDF).
     auto bytes = read_file(s.os(), path);
     if (!bytes.ok() || bytes->empty()) return true;
     const std::string pdf = path.substr(0, path.size() - 4) + ".PDF";
@@ -380,7 +381,7 @@ bool finish_output(Session& s, int from, const std::string& cpf, bool interactiv
 }
 
 MenuOutcome print_nao_dos_again(Session& s) {
-  const std::string path = work_prefix(s) + "NAO-DOS.TXT";
+  const std::string path = found_or(s.os(), work_prefix(s) + nao_dos_file(var_text(s, "NUSU")));
   if (!file_there(s.os(), path)) {
     mens(s, msg::kFramedBox, "Gere antes o arquivo NAO DOS usando no item acima");
     return MenuOutcome::Stopped;

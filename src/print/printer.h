@@ -32,7 +32,8 @@ struct Route {
   bool serial = false;
   std::string error;        // the route refused, with why (kind None)
 };
-// `work` is the work folder with its separator; `env` the environment
+// `work` is the work folder with its separator; `terminal` the number the
+// print files there carry (print_job.h); `env` the environment
 // (KORVEX_LPTn, KORVEX_COMn name any path for a port); `exists` tells
 // whether a device path exists.
 Route plan_route(const RouteSetup& setup, std::string_view work, std::string_view terminal,
@@ -67,7 +68,7 @@ Status mudaimp(Session& s, int n);
 // command): the "NAO DOS" file only gets its PDF, nothing is previewed or
 // asked.  False when what was printed did not reach its place (told).
 bool finish_output(Session& s, int from, const std::string& cpf = {}, bool interactive = true);
-// IMP_TXT from 2 (item 52): the work folder's "NAO-DOS.TXT" again.
+// IMP_TXT from 2 (item 52): this terminal's "NAO DOS" file in the work folder again.
 MenuOutcome print_nao_dos_again(Session& s);
 
 // READSTREAM: false when the file is missing or empty; a form feed that is

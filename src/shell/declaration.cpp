@@ -182,6 +182,12 @@ bool declaration_turn(Session& s, Chosen chosen) {
   MenuBar bar = build_menu_bar(s, declaration_menu_decl(has_dependents(s)), MenuColours::from_spec(text(s, "CORMENU")));
   MenuPosition pos{chosen == Chosen::New ? 6 : 1, 1};
   auto keys = declaration_keys(s, began);
+  // The fields left on the screens reach the work copies while the menu runs.
+  struct Entry {
+    EntryOpen& e;
+    explicit Entry(EntryOpen& x) : e(x) { e.open = true; }
+    ~Entry() { e.open = false; }
+  } entry(s.part<EntryOpen>());
   menu_until_leave(s, bar, pos, began);
   console_of(s).screen().write(0, 0, std::string(80, ' '), Attr{0x07});
   s.part<Windows>().close(kSlot);

@@ -41,6 +41,12 @@ bool salva_parc(Session& s, int n);
 // VETEMPO: the time spent so far banked into TEM_USO (INI_DECLA now).
 void time_spent(Session& s);
 
+// A field of a screen left with a new value: the values of tables 1 and 9
+// into their work copies, each row written only when it changed, so F4
+// recovers every field left.  Nothing while no declaration is open for
+// entry (item 11, its menu and screens).
+void keep_typed_values(Session& s);
+
 // The declaration session's variables declared afresh, with their starting
 // values, no work copy open and a save cut short completed; and their end
 // (the contributor window closed, the copies closed, the variables released).

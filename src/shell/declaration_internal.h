@@ -41,6 +41,12 @@ inline std::int64_t stamp(Session& s) {
 // Whether the contributor has rural activity.
 inline bool rural(Session& s) { return text(s, "TEMRURAL") == "S"; }
 
+// A declaration open for entry (item 11, from its loading to its leaving):
+// the fields left on its screens reach the work copies of tables 1 and 9.
+struct EntryOpen {
+  bool open = false;
+};
+
 // How the contributor at the prompt was chosen.
 enum class Chosen { None, Esc, Existing, New, Recover };
 
@@ -55,7 +61,8 @@ Area* master(Session& s);
 // A text field of the current row, trimmed on the right ("" when not text).
 std::string field_text(Area& a, std::string_view f);
 // The session's values of table `n` into its work copy's single row (the
-// contributor's CPF always).
+// contributor's CPF always): positioned, locked, written and unlocked only
+// when the row does not hold them already.
 Status store_fields(Session& s, int n, const std::string& cpf);
 // INIC_VAR: the contributor in CPF into the work copies, as chosen; false
 // (the user told) when it could not be.

@@ -17,6 +17,8 @@
 #include "store/opening.h"
 #include "store/tables.h"
 #include "store/xbase/area.h"
+#include "store/xbase/dbf_format.h"
+#include "store/xbase/table.h"
 
 namespace kx {
 using namespace declaration_detail;
@@ -45,6 +47,26 @@ void blank_fields(Session& s) {
     for (const auto& f : table_decl(n)->fields)
       if (vars(s).has(f.name) && f.name != "CPF" && f.name != "NOMEAG")
         vars(s).set(f.name, Value::blank(dbf::value_type(f)));
+}
+
+// Whether the current row of `a` already holds `values` as they would be
+// written (a value that cannot be written counts as a change: the write
+// reports it).
+bool row_holds(Area& a, const std::vector<std::pair<std::string, Value>>& values) {
+  const std::string& rec = a.record();
+  for (const auto& [name, value] : values) {
+    const auto i = a.field_index(name);
+    if (!i) return false;
+    const dbf::FieldDef& f = a.table().header().fields[*i];
+    if (f.type == 'M') {  // compared as text: a memo written again takes new blocks
+      auto now = a.get(name);
+      if (!now.ok() || !value.is_text() || now->text() != value.text()) return false;
+      continue;
+    }
+    auto bytes = dbf::encode_field(f, value);
+    if (!bytes.ok() || rec.compare(f.offset, static_cast<std::size_t>(f.width), *bytes) != 0) return false;
+  }
+  return true;
 }
 
 // LIMPVAR: a new contributor's values.
@@ -147,7 +169,11 @@ Status store_fields(Session& s, int n, const std::string& cpf) {
   if (n == table::Contributors && vars(s).has("I13_27") && vars(s).has("I13_28"))
     for (auto& [name, value] : values)
       if (name == "I13_27") value = Value(vars(s).n("I13_27") + vars(s).n("I13_28"));
-  return a->replace(values);
+  if (row_holds(*a, values)) return Status();
+  if (Status st = a->lock_record(); !st.ok()) return st;
+  const Status st = a->replace(values);
+  const Status un = a->unlock();
+  return st.ok() ? un : st;
 }
 
 // ---- Loading ------------------------------------------------------------------
@@ -188,6 +214,16 @@ bool inic_var(Session& s, Chosen how) {
 }
 
 }  // namespace declaration_detail
+
+void keep_typed_values(Session& s) {
+  if (!s.part<EntryOpen>().open) return;
+  const std::string cpf = text(s, "CPF");
+  for (int n : {table::Contributors, table::Summary})
+    if (Status st = store_fields(s, n, cpf); !st.ok()) {
+      report_status(s, st);
+      return;
+    }
+}
 
 bool has_dependents(Session& s) {
   Area* a = areas(s).area(table::work_copy(table::Dependents));

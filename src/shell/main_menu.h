@@ -58,7 +58,7 @@ std::string compress_all_caption(Session& s);    // item 73 (XDRIVE)
 std::string uncompress_all_caption(Session& s);  // item 74 (XDRIVE)
 
 // Checks made before an item's action; false ends the item.
-bool check_print_file(Session& s);        // item 52: NAO-DOS.TXT made before
+bool check_print_file(Session& s);        // item 52: this terminal's "NAO DOS" file made before
 bool check_send_one(Session& s);          // item 63: the authority folder, then a warning
 bool check_send_many(Session& s);         // items 64, 65
 bool check_authority_folder_note(Session& s);  // item 67: the note on an empty folder

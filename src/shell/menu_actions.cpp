@@ -11,6 +11,7 @@
 #include "platform/core/text.h"
 #include "platform/os/os.h"
 #include "platform/os/paths.h"
+#include "platform/printing/print_job.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/ui/messages.h"
@@ -20,6 +21,7 @@
 #include "shell/prompts.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
+#include "shell/work_folder.h"
 #include "store/opening.h"
 #include "store/reorg.h"
 #include "store/tables.h"
@@ -147,7 +149,7 @@ MenuOutcome processor(Session& s) {
 }  // namespace
 
 bool check_print_file(Session& s) {
-  const std::string path = found_or(s.os(), join_path(BAR_FORA(s.vars().c("LOCTRAB")), "NAO-DOS.TXT"));
+  const std::string path = found_or(s.os(), join_path(BAR_FORA(s.vars().c("LOCTRAB")), nao_dos_file(s.vars().c("NUSU"))));
   auto st = s.os().stat(path);
   if (st.ok() && st->exists) return true;
   mens(s, msg::kFramedBox, "Gere antes o arquivo NAO DOS usando no item acima");
@@ -209,6 +211,7 @@ void register_shell_menu_actions(Session& s) {
   MenuActions& r = s.part<MenuActions>();
   r.add(kMainMenu, 18, [](Session& x) { return leave(x, 18); });
   r.add(kMainMenu, 91, [](Session& x) { return leave(x, 91); });
+  r.add(kMainMenu, 21, work_folder);
   r.add(kMainMenu, 24, colours);
   r.add(kMainMenu, 29, reindex);
   r.add(kMainMenu, 35, update_check);

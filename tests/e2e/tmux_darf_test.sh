@@ -66,8 +66,8 @@ wait_for "O arquivo PDF ficou em" || fail "the PDF was not named"
 keys Enter
 wait_for "Outro tipo de DARF? (S/N)" || fail "another kind was not offered"
 keys N
-grep -q "Pagto. da quota 2 de 3 do IRPF/2013" "$PROG/NAO-DOS.TXT" || fail "the slip is not in the NAO DOS file"
-grep -q "83,47" "$PROG/NAO-DOS.TXT" || fail "the slip's interest (1 % of 8.347,98)"
+grep -q "Pagto. da quota 2 de 3 do IRPF/2013" "$PROG/NAO-DOS01.TXT" || fail "the slip is not in the NAO DOS file"
+grep -q "83,47" "$PROG/NAO-DOS01.TXT" || fail "the slip's interest (1 % of 8.347,98)"
 # "Cadastro SELIC": May at 0,60.
 keys M-p
 keys S

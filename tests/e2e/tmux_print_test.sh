@@ -39,9 +39,9 @@ wait_for "Nome de arquivo inválido" || fail "../x was not refused"
 keys Home C-y Enter
 keys F9
 i=0
-while [ ! -s "$PROG/RELATOR.TXT" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-[ -s "$PROG/RELATOR.TXT" ] || fail "F9 printed no test page into RELATOR.TXT"
-grep -q "PAGINA DE TESTE" "$PROG/RELATOR.TXT" || fail "RELATOR.TXT holds no test page"
+while [ ! -s "$PROG/RELATOR01.TXT" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+[ -s "$PROG/RELATOR01.TXT" ] || fail "F9 printed no test page into RELATOR01.TXT"
+grep -q "PAGINA DE TESTE" "$PROG/RELATOR01.TXT" || fail "RELATOR01.TXT holds no test page"
 keys Escape
 wait_gone "Impressora MATRICIAL ESCP" || fail "item 45 did not end"
 "$KORVEX" dbf "$PROG/CONFIMP.DBF" | grep -q "MATRICIAL ESCP" || fail "the model was not stored"
@@ -86,10 +86,10 @@ wait_for "RELACAO PARCIAL/RESUMIDO DE PESSOAS NA PASTA" || fail "the preview has
 keys I
 wait_for "Somente o PDF" || fail "no queue choice"
 keys Enter
-wait_for "NAO-DOS.PDF" || fail "the PDF was not named"
+wait_for "NAO-DOS01.PDF" || fail "the PDF was not named"
 keys Enter
-[ -s "$PROG/NAO-DOS.PDF" ] || fail "NAO-DOS.PDF was not written"
-head -c 8 "$PROG/NAO-DOS.PDF" | grep -q "%PDF-1." || fail "NAO-DOS.PDF is not a PDF"
+[ -s "$PROG/NAO-DOS01.PDF" ] || fail "NAO-DOS01.PDF was not written"
+head -c 8 "$PROG/NAO-DOS01.PDF" | grep -q "%PDF-1." || fail "NAO-DOS01.PDF is not a PDF"
 # Item 52 prints it again: the preview, then Esc.
 keys M-i
 keys n

@@ -89,7 +89,7 @@ struct Printing : ::testing::Test, test::ProgramRun {
   void TearDown() override {
     if (!old_path.empty()) ::setenv("PATH", old_path.c_str(), 1);
   }
-  // Sends the output to a plain print file (no PDF question): RELATOR.TXT.
+  // Sends the output to a plain print file (no PDF question): RELATOR00.TXT.
   void print_to_file() {
     (void)cria_seq(s());
     vars().set("NOMEIMP", Value("MATRICIAL ESCP"));
@@ -107,13 +107,13 @@ TEST_F(Printing, AGroupFileMarksOnlyTheContributorsStillThere) {
   keys().key('N').text("CLIENTES").key(key::Enter);
   register_answers(2);
   run();
-  const std::string out = work("RELATOR.TXT");
+  const std::string out = work("RELATOR00.TXT");
   EXPECT_NE(out.find("RELACAO GRUPO CLIENTES/RESUMIDO"), std::string::npos) << out;
   EXPECT_EQ(count(out, "Nova") + count(out, "Transmitida"), 2) << out;
   EXPECT_NE(out.find(std::string(CONTAPONTO(cpfs[0]))), std::string::npos);
   EXPECT_NE(out.find(std::string(CONTAPONTO(cpfs[2]))), std::string::npos);
   EXPECT_EQ(out.find(std::string(CONTAPONTO(cpfs[1]))), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(dir.file("RELATOR.PDF")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("RELATOR00.PDF")));
   // The marks are the group's.
   for (std::size_t i = 0; i < cpfs.size(); ++i)
     EXPECT_EQ(rtrim(test::row_field(dir.file("IMP0913.DBF"), cpfs[i], "IMPRE").text()), i == 0 || i == 2 ? "S" : "");
@@ -125,7 +125,7 @@ TEST_F(Printing, AGroupThatIsNotThereIsAskedAgain) {
   keys().key('N').text("SUMIDO").key(key::Enter).key(key::Enter).key(key::Esc);
   run();
   EXPECT_TRUE(told(S("Grupo não encontrado!"_cp)));
-  EXPECT_FALSE(std::filesystem::exists(dir.file("RELATOR.TXT")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("RELATOR00.TXT")));
 }
 
 TEST_F(Printing, EveryListedFolderSkipsOneThatIsGoneAndComesBack) {
@@ -146,7 +146,7 @@ TEST_F(Printing, EveryListedFolderSkipsOneThatIsGoneAndComesBack) {
   register_answers(4);
   for (int i = 0; i < 2; ++i) keys().pause();  // the other folder's two
   run();
-  const std::string out = work("RELATOR.TXT");
+  const std::string out = work("RELATOR00.TXT");
   EXPECT_EQ(count(out, "RELACAO TODAS PASTAS/RESUMIDO"), 2) << out;
   EXPECT_NE(out.find("NA PASTA " + other), std::string::npos) << out;
   EXPECT_EQ(out.find("NA PASTA " + gone), std::string::npos) << out;
@@ -167,8 +167,8 @@ TEST_F(Printing, TheNaoDosFileOfOneContributorIsCopiedUnderItsCpf) {
   keys().key('2').pause();  // the complete entry; printed
   pdf_only();
   run();
-  EXPECT_TRUE(told("O arquivo PDF ficou em " + dir.file("NAO-DOS.PDF"))) << log_text();
-  EXPECT_NE(work("NAO-DOS.TXT").find(std::string(CONTAPONTO(cpfs[1]))), std::string::npos);
+  EXPECT_TRUE(told("O arquivo PDF ficou em " + dir.file("NAO-DOS00.PDF"))) << log_text();
+  EXPECT_NE(work("NAO-DOS00.TXT").find(std::string(CONTAPONTO(cpfs[1]))), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir.file(cpfs[1] + ".TXT")));
   EXPECT_TRUE(std::filesystem::exists(dir.file(cpfs[1] + ".PDF")));
   // Several contributors: no copy.
@@ -181,7 +181,7 @@ TEST_F(Printing, TheNaoDosFileOfOneContributorIsCopiedUnderItsCpf) {
 }
 
 TEST_F(Printing, NothingToPrintAndTheFormFeedAtTheEnd) {
-  std::ofstream(dir.file("NAO-DOS.TXT"), std::ios::binary) << "";
+  std::ofstream(dir.file("NAO-DOS00.TXT"), std::ios::binary) << "";
   keys().key(key::Enter);
   EXPECT_EQ(print_nao_dos_again(s()), MenuOutcome::Done);
   EXPECT_TRUE(told("Nada para imprimir!!"));
@@ -210,12 +210,12 @@ TEST_F(Printing, EscAndSimAfterThePageStopTheBatchAndTheFileIsStillFinished) {
   keys().pause().key(key::Esc).key('S');  // on through page 1, Esc after page 2, "Sim"
   pdf_only();
   run();
-  const std::string out = work("NAO-DOS.TXT");
+  const std::string out = work("NAO-DOS00.TXT");
   EXPECT_NE(out.find("PAGINA 1"), std::string::npos) << out;
   EXPECT_NE(out.find("PAGINA 2"), std::string::npos) << out;
   EXPECT_EQ(out.find("PAGINA 3"), std::string::npos) << out;
   EXPECT_EQ(out.find("CAUDA"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(dir.file("NAO-DOS.PDF")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("NAO-DOS00.PDF")));
   EXPECT_TRUE(told(S("Abandona a impressão ???"_cp)));
 }
 
@@ -235,14 +235,14 @@ TEST_F(Printing, AWholeDeclarationEndsOnceWithItsClosingPart) {
   keys().key(key::Enter);  // the box, before any question
   run();
   EXPECT_TRUE(told(not_available_text())) << log_text();
-  EXPECT_FALSE(std::filesystem::exists(dir.file("NAO-DOS.TXT")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("NAO-DOS00.TXT")));
   p.declaration_tail = [](Session& x) { return print_job(x).out->at(1, 0, "CAUDA"); };
   vars().set("NRO_VIAS", Value(2));
   keys().key('N').text("UM").key(key::Enter);
   for (int i = 0; i < 11; ++i) keys().pause();
   pdf_only();
   run();
-  const std::string out = work("NAO-DOS.TXT");
+  const std::string out = work("NAO-DOS00.TXT");
   EXPECT_EQ(count(out, "PAGINA 1"), 2) << out;
   EXPECT_EQ(count(out, "PAGINA 5"), 2) << out;
   EXPECT_EQ(count(out, "CAUDA"), 1) << out;
@@ -252,7 +252,7 @@ TEST_F(Printing, AWholeDeclarationEndsOnceWithItsClosingPart) {
 TEST_F(Printing, AWriteThatFailsIsToldAndNoPdfIsMade) {
   print_to_file();
   choose(12, 2, 3);
-  os.inject(FaultOs::Fault(FaultOs::Op::Write, 1, ENOSPC, false, false, "RELATOR.TXT"));
+  os.inject(FaultOs::Fault(FaultOs::Op::Write, 1, ENOSPC, false, false, "RELATOR00.TXT"));
   register_answers(4);
   keys().key(key::Enter);
   run();
@@ -261,7 +261,7 @@ TEST_F(Printing, AWriteThatFailsIsToldAndNoPdfIsMade) {
     for (const auto& l : e.lines)
       if (l.find(S("A impressão não foi completada"_cp)) != std::string::npos) told_failure = true;
   EXPECT_TRUE(told_failure) << log_text();
-  EXPECT_FALSE(std::filesystem::exists(dir.file("RELATOR.PDF")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("RELATOR00.PDF")));
 }
 
 // A network printer: the batch's output spooled in the work folder and
@@ -306,7 +306,7 @@ TEST_F(Printing, TheQueueChosenGetsThePdf) {
   keys().key('1').pause();                 // the summary; printed
   keys().key(key::Down).key(key::Enter);   // Fila1, Fila2, "Somente o PDF": the second
   run();
-  EXPECT_EQ(bytes("args"), "-d\nFila2\n" + dir.file("NAO-DOS.PDF") + "\n") << log_text();
+  EXPECT_EQ(bytes("args"), "-d\nFila2\n" + dir.file("NAO-DOS00.PDF") + "\n") << log_text();
   EXPECT_EQ(bytes("got").substr(0, 8), "%PDF-1.4");
 }
 
@@ -402,7 +402,7 @@ TEST_F(Darfs, OneContributorsQuotaPricedPrintedAndLogged) {
   run();
   close_contributor(s());
   end_declarations(s());
-  const std::string out = work("RELATOR.TXT");
+  const std::string out = work("RELATOR00.TXT");
   EXPECT_EQ(count(out, "9.000,79"), 2) << log_text();
   EXPECT_EQ(count(out, "Pagto. da quota 3 de 3 do IRPF/2013"), 2);
   EXPECT_EQ(count(out, "Valido p/ pagamento ate 15/07/2013"), 2);
@@ -418,7 +418,7 @@ TEST_F(Darfs, ABatchKeepsEveryContributorInOneFile) {
   keys().key(key::Enter).key(key::Enter).key('1');  // 0211, "Só uma", quota 1
   keys().key(key::Enter).text("15072013").key('S');
   run();
-  const std::string out = work("RELATOR.TXT");
+  const std::string out = work("RELATOR00.TXT");
   EXPECT_EQ(count(out, "225.509.169-05"), 2) << log_text();
   EXPECT_EQ(count(out, "157.159.128-14"), 2) << out;
   EXPECT_EQ(count(out, "523.319.716-25"), 2) << out;
@@ -431,7 +431,7 @@ TEST_F(Darfs, EscAtTheKindsAndIgnore) {
   keys().key(key::Enter).key(key::Enter).key('1').key(key::Esc).key('I');  // Ignore: the kinds again
   keys().key(key::Esc);
   run();
-  EXPECT_FALSE(std::filesystem::exists(dir.file("RELATOR.TXT")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("RELATOR00.TXT")));
   EXPECT_TRUE(log().empty());
 }
 
@@ -451,7 +451,7 @@ TEST_F(Darfs, NewDatesKeptForTheRunWhenTheSettingsAreHeld) {
   EXPECT_EQ(vars().at("DAT_VENC", 1).date(), *Date::from_ymd(2013, 5, 31));
   EXPECT_TRUE(told(S("Datas não gravadas (DEFINE em uso): valem até sair do programa"_cp))) << log_text();
   EXPECT_FALSE(told("Outro tipo de DARF? (S/N)"));
-  EXPECT_FALSE(std::filesystem::exists(dir.file("RELATOR.TXT")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("RELATOR00.TXT")));
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ Want port(const std::string& name, const std::string& path, bool parallel) {
 Want refused(const std::string& why) { return {OutputKind::None, "", "", "", false, false, false, why}; }
 
 TEST(PlanRoute, Rules) {
-  Want nao_dos = file(kWork + "NAO-DOS.TXT");
+  Want nao_dos = file(kWork + "NAO-DOS" + kTerminal + ".TXT");
   nao_dos.nao_dos = true;
   const Want queue = {OutputKind::Queue, "HP_SALA", kWork + "IMPRE3.PRN", "HP_SALA", false, false, false, ""};
   struct Case {
@@ -66,8 +66,8 @@ TEST(PlanRoute, Rules) {
       {"NAO DOS first, whatever the ports, network and name",
        setup("R", 1, 0, "REL", "NAO DOS", "HP_SALA"), {{"KORVEX_LPT1", "/tmp/x"}}, {}, nao_dos},
       {"NAO DOS in any case, blanks around", setup("L", 0, 2, "", "  nao dos "), {}, {}, nao_dos},
-      {"no port, no name", setup("L", 0, 0), {}, {}, file(kWork + "RELATOR.TXT")},
-      {"a blank name is no name", setup("L", 0, 0, "   "), {}, {}, file(kWork + "RELATOR.TXT")},
+      {"no port, no name", setup("L", 0, 0), {}, {}, file(kWork + "RELATOR" + kTerminal + ".TXT")},
+      {"a blank name is no name", setup("L", 0, 0, "   "), {}, {}, file(kWork + "RELATOR" + kTerminal + ".TXT")},
       {"letters, digits, _ and -", setup("L", 0, 0, "REL_1-A"), {}, {}, file(kWork + "REL_1-A.TXT")},
       {"the name trimmed", setup("L", 0, 0, " REL "), {}, {}, file(kWork + "REL.TXT")},
       {"a name climbing folders", setup("L", 0, 0, "../x"), {}, {}, refused(kBadName)},
@@ -75,7 +75,7 @@ TEST(PlanRoute, Rules) {
       {"a name with an extension", setup("L", 0, 0, "x.y"), {}, {}, refused(kBadName)},
       {"a blank inside a name", setup("L", 0, 0, "A B"), {}, {}, refused(kBadName)},
       {"network without a port: the file", setup("R", 0, 0, "", "MATRICIAL ESCP", "HP_SALA"), {}, {},
-       file(kWork + "RELATOR.TXT")},
+       file(kWork + "RELATOR" + kTerminal + ".TXT")},
       {"network: the queue's spool file", setup("R", 1, 0, "", "MATRICIAL ESCP", "HP_SALA"), {}, {}, queue},
       {"network in small letters", setup("r", 1, 0, "", "MATRICIAL ESCP", " HP_SALA "), {}, {}, queue},
       {"network with a blank queue", setup("R", 1, 0, "", "MATRICIAL ESCP", "   "), {}, {}, refused(kAnyReason)},

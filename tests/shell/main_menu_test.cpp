@@ -237,7 +237,7 @@ TEST(MainMenu, EveryItemRunsItsRegisteredActionOrTheNotYetAvailableBox) {
   Started run;
   run.vars().set("LOCIRPF", Value(run.dir.path()));
   run.vars().set("XDRIVE", Value("D"));
-  std::ofstream(run.dir.file("NAO-DOS.TXT")) << "x";
+  std::ofstream(run.dir.file("NAO-DOS00.TXT")) << "x";
   run.vars().set("LOCTRAB", Value(run.dir.path()));
   std::set<int> registered;
   for (const MenuPulldownDecl& p : main_menu_decl().pulldowns)
@@ -258,8 +258,8 @@ TEST(MainMenu, EveryItemRunsItsRegisteredActionOrTheNotYetAvailableBox) {
       EXPECT_NE(run.s().part<WorkAreas>().area(table::Contributors), nullptr) << c.id;
       EXPECT_EQ(run.s().part<WorkAreas>().area(table::Office), nullptr) << c.id;
     }
-  EXPECT_EQ(registered, (std::set<int>{11, 12, 13, 18, 24, 26, 29, 35, 51, 61, 62, 63, 66, 71, 72, 73, 74, 75, 76, 77,
-                                      78, 91}));
+  EXPECT_EQ(registered, (std::set<int>{11, 12, 13, 18, 21, 24, 26, 29, 35, 51, 61, 62, 63, 66, 71, 72, 73, 74, 75, 76,
+                                      77, 78, 91}));
 }
 
 // An action registered by a later subsystem replaces the box and runs

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/printing/print_output.h"
 #include "platform/printing/sequences.h"
@@ -11,6 +12,14 @@
 namespace kx {
 
 enum class OutputKind { None, File, Port, Queue };
+
+// The print files of a terminal in its work folder carry its number, so
+// terminals sharing one work folder (the program folder unless item 21 set
+// another) never write into, finish or print again each other's: the "NAO
+// DOS" file ("NAO-DOS03.TXT", its PDF beside it) and the print file when
+// the set-up names none ("RELATOR03.TXT").
+inline std::string nao_dos_file(std::string_view terminal) { return "NAO-DOS" + std::string(terminal) + ".TXT"; }
+inline std::string unnamed_print_file(std::string_view terminal) { return "RELATOR" + std::string(terminal) + ".TXT"; }
 
 struct PrintJob {
   std::unique_ptr<PrintOutput> out;  // null: no output open (ARQ_IMP blank)
