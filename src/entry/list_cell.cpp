@@ -1,9 +1,9 @@
 // The cell editor of a record list (DOGET): a cell read with its picture,
 // its on-entry step and its checks run on the row's record (added on the
 // empty row for them to stand on, and gone again when the value is
-// refused), the value written and the cursor moved as the edit ended.  A
-// screen key, Tab or Shift+Tab ends the cell as leaving it would and then
-// acts on the list.
+// refused), the value written and the cursor moved as the edit ended (one
+// row up or down after Up, Down, PgUp or PgDn).  A screen key, Tab or
+// Shift+Tab ends the cell as leaving it would and then acts on the list.
 #include <algorithm>
 
 #include "entry/check_ui.h"
@@ -20,7 +20,7 @@
 namespace kx::list_editor {
 
 std::optional<Value> read_number(Session& s, int row, int col, const std::string& picture, NumberShape shape,
-                                 Value start, int first_key) {
+                                 Value start, int first_key, const std::vector<int>& end_keys, int* ended) {
   Value typed = std::move(start);
   GetField f;
   f.name = "NUMERO";
@@ -34,7 +34,10 @@ std::optional<Value> read_number(Session& s, int row, int col, const std::string
   ReadOptions opts;
   opts.edit_colour = colour_var(s, "COR_GET");
   opts.first_key = first_key;
-  if (read_fields(s.part<Console>(), fields, opts).last_key == key::Esc) return std::nullopt;
+  opts.end_keys = end_keys;
+  const int last = read_fields(s.part<Console>(), fields, opts).last_key;
+  if (ended) *ended = last;
+  if (last == key::Esc) return std::nullopt;
   return typed;
 }
 
@@ -247,11 +250,15 @@ int edit_cell(Editor& e, Grid& g, int first_key) {
 
 int edit_and_move(Editor& e, Grid& grid, int k) {
   e.passed_over_ = false;
+  const bool appending = grid.on_append_row();
   const int ended = edit_cell(e, grid, key::is_printable(k) ? k : 0);
   follow_added(e, grid);
   // EXITKEY: Enter goes on to the next column, or from the wrap column to
-  // the first column of the next row.
-  if (ended == key::Enter || key::is_printable(ended)) {
+  // the first column of the next row; PgUp and PgDn move one row, except
+  // from the empty row (where the new record, if any, stays current).
+  if (ended == key::PgUp || ended == key::PgDn) {
+    if (!appending) (void)grid.move(ended == key::PgUp ? key::Up : key::Down);
+  } else if (ended == key::Enter || key::is_printable(ended)) {
     if (grid.col() >= e.d_.wrap || grid.col() >= static_cast<int>(e.d_.columns.size())) {
       if (e.d_.wrap <= static_cast<int>(e.d_.columns.size())) {
         grid.set_col(e.d_.frozen + 1);

@@ -100,9 +100,12 @@ void follow_added(Editor& e, Grid& g);
 bool press(ListRun& run, int key);
 
 // ---- The cell editor (list_cell.cpp)
-// One number read at a place of the screen (Esc: nothing).
+// One number read at a place of the screen (Esc: nothing).  `end_keys` end
+// the read as Tab does, the typed number kept; `ended` gets the key that
+// ended the read.
 std::optional<Value> read_number(Session& s, int row, int col, const std::string& picture, NumberShape shape,
-                                 Value start, int first_key = 0);
+                                 Value start, int first_key = 0, const std::vector<int>& end_keys = {},
+                                 int* ended = nullptr);
 // The checks a column names ("A;B"), in turn, the value kept flowing on.
 CheckResult run_checks(Session& s, CheckUi& ui, std::string_view bindings, const std::string& field, Value value,
                        const Value& read_with, ListRow& row);
@@ -129,7 +132,10 @@ void mark_all(Editor& e, bool mark);
 void remember_row(Editor& e, std::uint32_t at);
 
 // ---- The windows (list_windows.cpp)
-void monthly_values(Editor& e, Grid& list);
+// The monthly values of the current cell.  With `screen_keys` a screen key
+// (F1-F11), in a month being typed or not, closes the window as Esc does
+// and is returned for the list to act on; otherwise 0.
+int monthly_values(Editor& e, Grid& list, bool screen_keys);
 void detail_window(Editor& e, Grid& g);
 void accumulated_window(Editor& e, Grid& g);
 

@@ -110,10 +110,11 @@ bool insert_key(ListRun& r, int) {
   return false;
 }
 
+// Alt+U; a screen key that closed the window acts here as pressed on the list.
 bool monthly_key(ListRun& r, int) {
-  monthly_values(r.e, r.g);
+  const int k = monthly_values(r.e, r.g, r.in_declaration);
   follow_added(r.e, r.g);
-  return false;
+  return k != 0 && press(r, k);
 }
 
 // The item of the income screen a finding of the first screen concerns (0: none).

@@ -1,6 +1,8 @@
 // The windows a record list opens over its current row: the monthly values
-// of an amount (Alt+U), the company-income detail (Alt+=) and the
-// accumulated income (Alt+= on the first column of list 20).
+// of an amount (Alt+U; a screen key closes it and acts on the list), the
+// company-income detail (Alt+=) and the accumulated income (Alt+= on the
+// first column of list 20).
+#include <algorithm>
 #include <map>
 
 #include "domain/tax_year.h"
@@ -47,10 +49,10 @@ std::string two(int m) { return (m < 10 ? "0" : "") + std::to_string(m); }
 // Alt+U on an amount cell: its twelve months in a window; on closing the
 // months go into the row (added on the empty row when something was typed)
 // and their total into the cell.
-void monthly_values(Editor& e, Grid& list) {
+int monthly_values(Editor& e, Grid& list, bool screen_keys) {
   Session& s = e.s_;
   const ListColumn& col = e.column(list);
-  if (!col.monthly) return;
+  if (!col.monthly) return 0;
   Area& a = e.a_;
   e.editing_ = e.current(list);
   // An empty row gets its record only when something is stored on closing.
@@ -83,8 +85,22 @@ void monthly_values(Editor& e, Grid& list) {
   g.set_frozen(1);
   g.set_col(2);
   ConsoleCheckUi ui(s);
+  // The screen keys close the window, also from a month being typed (its amount kept).
+  std::vector<int> screen_end_keys;
+  if (screen_keys) {
+    for (int n = 1; n <= 10; ++n) screen_end_keys.push_back(key::f(n));
+    screen_end_keys.push_back(key::F11);
+  }
+  const auto is_screen_key = [&](int k) {
+    return std::find(screen_end_keys.begin(), screen_end_keys.end(), k) != screen_end_keys.end();
+  };
+  int closed_with = 0;  // the screen key that closed the window
   g.run(con, [&](Grid& grid, int k) {
     if (k == key::Esc || k == key::Tab || k == key::ShiftTab) return Grid::Action::Stop;
+    if (is_screen_key(k)) {
+      closed_with = k;
+      return Grid::Action::Stop;
+    }
     const int month = grid.row();
     if (month > 12 || grid.col() < 2) return Grid::Action::Continue;  // the totals and months are not typed
     Decimal& cell = grid.col() == 2 ? m.real[static_cast<std::size_t>(month)] : m.second[static_cast<std::size_t>(month)];
@@ -102,8 +118,9 @@ void monthly_values(Editor& e, Grid& list) {
     }
     if (k != key::Enter && !key::is_printable(k)) return Grid::Action::Continue;
     const Rect r = grid.cell_rect();
-    const std::optional<Value> typed =
-        read_number(s, r.top, r.left, "@E 9999,999.99", NumberShape{10, 2}, Value(cell), key::is_printable(k) ? k : 0);
+    int ended = 0;
+    const std::optional<Value> typed = read_number(s, r.top, r.left, "@E 9999,999.99", NumberShape{10, 2}, Value(cell),
+                                                   key::is_printable(k) ? k : 0, screen_end_keys, &ended);
     if (!typed || typed->type() != Type::N) return Grid::Action::Continue;
     cell = typed->number();
     if (grid.col() == 2) {
@@ -114,6 +131,10 @@ void monthly_values(Editor& e, Grid& list) {
     } else {
       m.from_second();
     }
+    if (is_screen_key(ended)) {
+      closed_with = ended;
+      return Grid::Action::Stop;
+    }
     (void)grid.move(key::Down);
     return Grid::Action::Continue;
   });
@@ -123,10 +144,10 @@ void monthly_values(Editor& e, Grid& list) {
   bool typed = false;
   for (int i = 1; i <= 12; ++i) typed = typed || !m.real[static_cast<std::size_t>(i)].is_zero();
   if (!e.editing_ && (typed || total.sign() > 0)) {
-    if (!e.add_record()) return;
+    if (!e.add_record()) return 0;
     e.editing_ = e.added_;
   }
-  if (!e.editing_) return;
+  if (!e.editing_) return closed_with;
   std::vector<std::pair<std::string, Value>> values;
   if (income || payments)
     for (int i = 1; i <= 12; ++i)
@@ -146,6 +167,7 @@ void monthly_values(Editor& e, Grid& list) {
     }
   }
   recompute(s);
+  return closed_with;
 }
 
 // Alt+= on a company-income row: every amount of the row in a window, read

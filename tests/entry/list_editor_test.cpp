@@ -121,6 +121,56 @@ TEST(ListEditor, ScreenKeysAndTabActFromAnOpenCell) {
   }
 }
 
+// Up, Down, PgUp and PgDn from an open cell keep the typed value and move
+// one row; from the empty row PgUp and PgDn leave the cursor on the record
+// the typed value made.
+TEST(ListEditor, RowKeysFromAnOpenCellKeepTheValueAndMove) {
+  struct Case {
+    int key;
+    int from;                         // Downs before typing: 1 the second row, 3 the empty row
+    std::vector<std::string> payers;  // after "X", the key, then "Y" typed where the cursor went
+  };
+  const std::vector<std::string> up{"Y", "X", "C"}, down{"A", "X", "Y"};
+  for (const Case& c : {Case{key::PgUp, 1, up}, Case{key::Up, 1, up}, Case{key::PgDn, 1, down},
+                        Case{key::Down, 1, down}, Case{key::PgUp, 3, {"A", "B", "C", "Y"}},
+                        Case{key::PgDn, 3, {"A", "B", "C", "Y"}}}) {
+    Lists t;
+    for (const char* payer : {"A", "B", "C"}) t.add(table::Incomes, {{"I1_1", Value("J")}, {"I1_2", Value(payer)}});
+    for (int i = 0; i < c.from; ++i) t.keys().key(key::Down);
+    t.keys().text("X").key(c.key).text("Y").keys({key::Enter, key::Esc});
+    (void)t.run(1);
+    EXPECT_EQ(t.column(table::Incomes, "I1_2"), c.payers) << key::key_name(c.key) << " from " << c.from;
+  }
+}
+
+// A screen key in the monthly-values window, in a month being typed or
+// not, closes it keeping the months and acts as pressed on the list;
+// outside a declaration open for entry it does nothing there.
+TEST(ListEditor, ScreenKeysCloseTheMonthlyWindowAndAct) {
+  struct Case {
+    bool typing;  // the key comes while January's amount is typed
+    int key;
+    int screen;  // 0: outside the declaration, the window and the list left with Esc
+  };
+  for (const Case c : {Case{true, key::f(7), 7}, Case{true, key::F11, 11}, Case{false, key::f(1), 1},
+                       Case{false, key::f(4), 4}, Case{false, key::f(7), 0}}) {
+    Lists t;
+    t.vars().set("OPCAO_1", Value(c.screen ? 11 : 63));
+    t.add(table::Incomes, {{"I1_1", Value("J")}, {"I1_2", Value("ACME")}});
+    t.keys().keys({key::Right, key::alt_letter('U')}).text("100");
+    if (!c.typing) t.keys().key(key::Enter);
+    t.keys().key(c.key);
+    if (!c.screen) t.keys().keys({key::Esc, key::Esc});
+    EXPECT_EQ(t.run(1), c.screen ? c.key : key::Esc) << key::key_name(c.key);
+    EXPECT_EQ(t.column(table::Incomes, "I1_401"), (std::vector<std::string>{"100.00"})) << key::key_name(c.key);
+    EXPECT_EQ(t.column(table::Incomes, "I1_4"), (std::vector<std::string>{"100.00"})) << key::key_name(c.key);
+    EXPECT_EQ(t.vars().l("TECLAMUDA"), c.screen != 0) << key::key_name(c.key);
+    if (c.screen) {
+      EXPECT_EQ(t.vars().n("NT"), Decimal(c.screen));
+    }
+  }
+}
+
 // A dependent or alimony recipient is numbered when added, one above the
 // highest of their shared sequence, so that a payment names him at once;
 // heirs take no number.
