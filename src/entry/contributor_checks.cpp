@@ -126,11 +126,12 @@ struct Coded {
   PickKind pick;
   const char* code;
   const char* text;
-  int code_width, text_width;
+  std::string_view table_name;  // in the refusal: "... não consta da tabela de " + this
 };
 
 // NAT_OCU and VERPROF: the code or the description sought; an exact row
-// sets both, else the list; nothing chosen blanks both.
+// sets both, else the list.  Nothing chosen (or no list to choose from)
+// refuses what was typed with a word, the fields as they were.
 CheckResult coded_search(FieldContext& c, const Coded& k) {
   const std::string typed = trim(text_of(c.value));
   if (typed.empty()) return CheckResult::accept();
@@ -153,15 +154,17 @@ CheckResult coded_search(FieldContext& c, const Coded& k) {
     }
   }
   if (!found && !geral(c, k.pick)) {
-    c.set(k.code, Value(blanks(k.code_width)));
-    c.set(k.text, Value(blanks(k.text_width)));
+    const std::string what = (by_code ? S("Código "_cp) : std::string()) + typed;
+    c.ui.notice({what + S(" não consta da tabela de "_cp) + std::string(k.table_name)});
+    return CheckResult::refuse();
   }
   return CheckResult::keep(var(c.s, c.name));
 }
 
 CheckResult nat_ocu(FieldContext& c) {
-  CheckResult r = coded_search(c, {table::OccupationNatures, PickKind::Nature, "CODAT", "DESCRAT", 2, 58});
-  if (var_text(c.s, "CODAT") == rules::kNoOccupation) {
+  CheckResult r =
+      coded_search(c, {table::OccupationNatures, PickKind::Nature, "CODAT", "DESCRAT", "naturezas da ocupação"_cp});
+  if (r.accepted() && var_text(c.s, "CODAT") == rules::kNoOccupation) {
     c.ui.notice({S("O código "_cp) + var_text(c.s, "CODAT") + S(" não tem a ocupação principal"_cp)});
     c.set("CDPRO", Value(blanks(3)));
     c.set("OCUPACAO", Value(blanks(69)));
@@ -172,7 +175,7 @@ CheckResult nat_ocu(FieldContext& c) {
 CheckResult verprof(FieldContext& c) {
   if (trim(text_of(c.value)).empty())
     return CheckResult::of(!(Vars::normalize(c.name) == "CDPRO" && var_text(c.s, "CODAT") == rules::kNoOccupation));
-  return coded_search(c, {table::Occupations, PickKind::Occupation, "CDPRO", "OCUPACAO", 3, 69});
+  return coded_search(c, {table::Occupations, PickKind::Occupation, "CDPRO", "OCUPACAO", "ocupações"_cp});
 }
 
 // ---- Age and birthday -------------------------------------------------------------------------

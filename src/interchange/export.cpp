@@ -10,6 +10,7 @@
 #include <chrono>
 #include <optional>
 
+#include "entry/field_rules.h"
 #include "entry/lists.h"
 #include "interchange/declaration_index.h"
 #include "interchange/forms.h"
@@ -19,6 +20,7 @@
 #include "platform/core/text.h"
 #include "platform/core/var_reads.h"
 #include "platform/core/vars.h"
+#include "platform/os/drives.h"
 #include "platform/os/files.h"
 #include "platform/os/os.h"
 #include "platform/os/paths.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_field.h"
 #include "platform/ui/ui_hotkeys.h"
+#include "platform/ui/windows.h"
 #include "shell/main_menu.h"
 #include "shell/menu_registry.h"
 #include "shell/startup.h"
@@ -36,6 +39,7 @@
 #include "store/lock_waits.h"
 #include "store/notices.h"
 #include "store/opening.h"
+#include "store/table_paths.h"
 #include "store/tables.h"
 #include "store/xbase/area.h"
 #include "store/xbase/work_areas.h"
@@ -295,7 +299,67 @@ void record_sent_status(Session& s, const std::string& cpf) {
 
 }  // namespace
 
-ExportReport prepara(Session& s) {
+AuthorityFolder authority_folder_path(Session& s) {
+  AuthorityFolder out;
+  const std::string typed = var_text(s, "LOCIRPF");
+  if (typed.empty()) return out;
+  std::string path = forward_slashes(typed);
+  if (typed.size() >= 2 && typed[1] == ':') {
+    // "C:\..." names a drive of the office: through this terminal's drive map.
+    auto map = DriveMap::load(s.os(), folder_path(s, Folder::Program));
+    if (!map.ok()) {
+      out.cause = map.status().message();
+      return out;
+    }
+    auto resolved = map->resolve(typed);
+    if (!resolved.ok()) {
+      out.cause = S("o drive "_cp) + cp850::upper(typed.substr(0, 2)) + S(" não está mapeado neste terminal"_cp);
+      return out;
+    }
+    path = *resolved;
+  }
+  path = BAR_FORA(path);
+  out.path = path;
+  // Found in any case, as the files in it are.
+  if (auto found = find_path(s.os(), path); found.ok()) out.path = *found;
+  auto st = s.os().stat(out.path);
+  if (!st.ok()) out.cause = S("a pasta do programa da receita não pode ser lida"_cp);
+  else if (!st->exists) out.cause = S("a pasta do programa da receita não existe"_cp);
+  else if (!st->is_dir) out.cause = S("o nome da pasta do programa da receita é de um arquivo"_cp);
+  return out;
+}
+
+std::vector<std::string> missing_identification(Session& s) {
+  std::vector<std::string> out;
+  if (var_text(s, "CODMUNI").empty()) out.push_back(S("município"_cp));
+  const std::string nature = var_text(s, "CODAT");
+  if (nature.empty()) out.push_back(S("natureza da ocupação"_cp));
+  if (var_text(s, "CDPRO").empty() && nature != rules::kNoOccupation) out.push_back(S("ocupação principal"_cp));
+  return out;
+}
+
+namespace {
+
+// The blank identification fields told, and (asking) the user's word to go
+// on; true to go on.
+bool incomplete_identification_accepted(Session& s, Incomplete how) {
+  const std::vector<std::string> missing = missing_identification(s);
+  if (missing.empty()) return true;
+  std::string names;
+  for (const std::string& m : missing) names += (names.empty() ? "" : ", ") + m;
+  Notices& ui = store_notices(s);
+  if (how == Incomplete::Note) {
+    ui.message(trim(CONTAPONTO(var_text(s, "CPF"))) + " " + var_text(s, "NOMECONTR") +
+               S(": identificação incompleta, em branco: "_cp) + names);
+    return true;
+  }
+  return ui.ask({S("ATENÇÃO! Identificação do contribuinte incompleta."_cp), "Em branco: " + names,
+                 S("O programa da receita pedirá esses dados."_cp), "       Continua assim mesmo ?       "});
+}
+
+}  // namespace
+
+ExportReport prepara(Session& s, Incomplete incomplete) {
   Notices& ui = store_notices(s);
   ExportReport report;
   auto tell = [&](std::string text, ExportResult result) {
@@ -311,6 +375,10 @@ ExportReport prepara(Session& s) {
     if (item > 62) return tell(S("Preencha em Env Receita o Local onde está o programa da receita"_cp), ExportResult::Skipped);
     return report;
   }
+  // A folder out of reach is said once, with its cause.
+  const AuthorityFolder where = authority_folder_path(s);
+  if (!where.cause.empty())
+    return tell(S("A declaração NÃO foi transferida: "_cp) + where.cause, ExportResult::Failed);
   if (var_number(s, "SALDO").sign() < 0 &&
       !ui.ask({S("ATENÇÃO! Essa declaração NÃO DEVE ser transferida "_cp), S("nessas condições. Ela está com PROBLEMAS de CAIXA."_cp),
                "            Continua assim mesmo ?            "})) {
@@ -332,6 +400,10 @@ ExportReport prepara(Session& s) {
     return tell(S("Declarações com atividade rural, ganhos de capital ou renda variável ainda não são "
                   "transferidas por esta versão."_cp),
                 ExportResult::Failed);
+  if (!incomplete_identification_accepted(s, incomplete)) {
+    report.message = S("Identificação incompleta: não transferida."_cp);
+    return report;
+  }
   // One instant for every stamp of the document and the index.
   const Instant at{s.clock().today(), s.clock().now()};
   const VarsValues session(s.vars());
@@ -351,7 +423,7 @@ ExportReport prepara(Session& s) {
   }
   // One export at a time writes a declaration and the index: the document
   // and its entry always go together.
-  const std::string folder = BAR_FORA(authority);
+  const std::string& folder = where.path;
   IndexLock lock(s, folder);
   if (Status why; !lock.acquire(why)) {
     index_unavailable(s, why);
@@ -449,11 +521,38 @@ const ListDecl& marking_list() {
   return d;
 }
 
+namespace {
+
+// What the last PREPARA of the session did (the walk of items 64 and 65
+// counts the declarations sent).
+struct LastSend {
+  ExportReport report;
+};
+
+// An Esc among the keys typed meanwhile (the others are dropped).
+bool escape_typed(Session& s) {
+  Console& con = console_of(s);
+  for (auto k = con.wait_key(std::chrono::milliseconds(0)); k; k = con.wait_key(std::chrono::milliseconds(0)))
+    if (*k == key::Esc) return true;
+  return false;
+}
+
+}  // namespace
+
 // Items 64 and 65: the marked contributors of the folder in hand (64, after
-// marking them) or all of them (65) sent one after the other; Esc between
-// two asks whether to stop.
+// marking them) or all of them (65) sent one after the other.  The authority
+// folder is checked once before; Esc between two asks whether to stop; the
+// end says how many were sent.
 MenuOutcome send_many(Session& s) {
   const bool marked_only = static_cast<int>(var_number(s, "OPCAO_1").to_int64()) == 64;
+  Notices& ui = store_notices(s);
+  if (const AuthorityFolder where = authority_folder_path(s); !where.cause.empty()) {
+    (void)avisosn(s,
+                  {S("A pasta do programa da receita não pode ser usada:"_cp), left(var_text(s, "LOCIRPF"), 76),
+                   where.cause + ".", S("Corrija-a em Env Receita. Nenhuma declaração foi enviada."_cp)},
+                  AskKind::Ok);
+    return MenuOutcome::Stopped;
+  }
   Area* master = s.part<WorkAreas>().area(table::Contributors);
   if (!master && abertura(s, table::Contributors).ok()) master = s.part<WorkAreas>().area(table::Contributors);
   if (!master) return MenuOutcome::Stopped;
@@ -466,18 +565,27 @@ MenuOutcome send_many(Session& s) {
     cpfs.push_back(trim(master->get("CPF")->text()));
   }
   begin_declarations(s);
-  Notices& ui = store_notices(s);
+  std::size_t sent = 0;
+  bool stopped = false;
   for (const std::string& cpf : cpfs) {
-    if (ui.escape_within(std::chrono::milliseconds(0)) && ui.ask({S("Abandona a transferência dos dados? "_cp)}))
+    if (escape_typed(s) && ui.ask({S("Abandona a transferência dos dados? "_cp)})) {
+      stopped = true;
       break;
-    (void)send_contributor(s, cpf);
+    }
+    // The bottom row holds one message: the last contributor's goes before
+    // this one's load draws on the row.
+    ui.bottom("");
+    s.part<LastSend>().report = ExportReport{};
+    if (send_contributor(s, cpf) && s.part<LastSend>().report.result == ExportResult::Exported) ++sent;
   }
   end_declarations(s);
+  ui.message(std::to_string(sent) + " de " + std::to_string(cpfs.size()) + S(" declarações enviadas"_cp) +
+             (stopped ? S(" (envio interrompido)"_cp) : std::string()));
   return MenuOutcome::Done;
 }
 
 void install_export(Session& s) {
-  s.part<DeclarationParts>().add(part::kSend, [](Session& x) { (void)prepara(x); });
+  s.part<DeclarationParts>().add(part::kSend, [](Session& x) { x.part<LastSend>().report = prepara(x); });
   s.part<MenuActions>().add(kMainMenu, 64, send_many);
   s.part<MenuActions>().add(kMainMenu, 65, send_many);
   s.part<MenuActions>().add(kMainMenu, 67, authority_folder);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "interchange/records.h"
 #include "platform/core/status.h"
@@ -32,10 +33,29 @@ std::string file_error_text(const Status& st, std::string_view file, bool folder
 // user told.
 bool update_index_file(Session& s, const std::string& folder, const std::string& item, const std::string& stamp);
 
+// The authority program's data folder (LOCIRPF) as a path of this
+// terminal, a drive letter through the drive map; `cause` says why it
+// cannot be reached (the drive not mapped, the folder missing), "" when it
+// can.  `path` is empty when LOCIRPF is.
+struct AuthorityFolder {
+  std::string path;
+  std::string cause;
+};
+AuthorityFolder authority_folder_path(Session& s);
+
+// The identification fields the authority program needs that are blank,
+// named as the user knows them (the municipality, the nature of the
+// occupation, the main occupation unless the nature has none).
+std::vector<std::string> missing_identification(Session& s);
+
+// How PREPARA treats an incomplete identification: the user asked whether
+// to go on, or (a batch) told in a line and the export goes on.
+enum class Incomplete { Ask, Note };
+
 // PREPARA: exports the session's contributor (its work copies and
 // variables loaded).  Questions and messages go through the session's
 // notices; a batch session refuses every question.
-ExportReport prepara(Session& s);
+ExportReport prepara(Session& s, Incomplete incomplete = Incomplete::Ask);
 
 // Installs the session's sending (item 63, the automatic export on saving)
 // and the authority folder's item 67.

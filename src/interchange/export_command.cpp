@@ -28,9 +28,10 @@ const char* const kExportUsage =
     "authority program's data folder (default: the one the terminal is set to), as the\n"
     "sending items of the menu do. Runs as terminal TERMINAL (else 00). Questions are\n"
     "answered No: a declaration with a negative cash balance or already delivered is\n"
-    "skipped. One line per contributor: CPF, name, exported/skipped/failed, message.\n"
+    "skipped; a blank municipality or occupation is told in a line and sent as it is.\n"
+    "One line per contributor: CPF, name, exported/skipped/failed, message.\n"
     "Exit status: 0 when every one was exported, 1 otherwise, 2 on bad usage or without\n"
-    "an authority folder.\n";
+    "an authority folder that can be used (a drive not mapped, a folder missing).\n";
 
 int export_command(CommandIo& io, std::span<const std::string> args) {
   std::string folder, to;
@@ -62,6 +63,12 @@ int export_command(CommandIo& io, std::span<const std::string> args) {
       status = 2;
       return 2;
     }
+    if (const AuthorityFolder where = authority_folder_path(s); !where.cause.empty()) {
+      io.err << "korvex export: the authority program folder " << cp850::to_utf8(v.c("LOCIRPF"))
+             << " cannot be used: " << cp850::to_utf8(where.cause) << "\n";
+      status = 2;
+      return 2;
+    }
     Area* master = s.part<WorkAreas>().area(table::Contributors);
     if (!master && abertura(s, table::Contributors).ok()) master = s.part<WorkAreas>().area(table::Contributors);
     if (!master) return 1;
@@ -81,7 +88,7 @@ int export_command(CommandIo& io, std::span<const std::string> args) {
     v.set("OPCAO_1", Value(65));  // a line per contributor, not a box
     ExportReport last;
     DeclarationParts& parts = s.part<DeclarationParts>();
-    parts.add(part::kSend, [&last](Session& x) { last = prepara(x); });
+    parts.add(part::kSend, [&last](Session& x) { last = prepara(x, Incomplete::Note); });
     for (const Row& r : rows) {
       last = ExportReport{ExportResult::Failed, "not loaded"};
       const bool here = send_contributor(s, r.cpf);

@@ -50,6 +50,11 @@ void message(Session& s, std::vector<std::string> lines) {
 bool ask(Session& s, std::vector<std::string> lines) { return ui(s).ask(lines); }
 
 
+// "1 pasta compactada", "3 pastas compactadas": a count and its words.
+std::string count_of(std::size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
 // "Aguarde?" for a table another terminal holds.
 HeldFn ask_to_wait(Session& s) {
   return [&s](const std::string& name) {
@@ -172,7 +177,9 @@ std::optional<FolderPair> ask_folder_pair(Session& s, FolderPrompt mode) {
   const Attr say = colour_var(s, "COR_TEL1");
   std::vector<GetField> fields;
   for (const char* name : {"ORIGEM", "DESTINO"}) {
-    fields.push_back(var_field(v, name, top + (fields.empty() ? 2 : 4), col + 2, "@!S76"));
+    // Read as typed: a new folder is made with the name the user gave it
+    // (folders already there are found in any case).
+    fields.push_back(var_field(v, name, top + (fields.empty() ? 2 : 4), col + 2, "@S76"));
     fields.back().valid = [&s](const Value& x) {
       const std::string t = trim(x.text());
       if (t.size() >= 2 && (t[1] == ':' || t[0] == '/')) return ValidResult::accept();
@@ -248,13 +255,14 @@ std::optional<FolderPair> ask_folder_pair(Session& s, FolderPrompt mode) {
 bool bkmanual(Session& s, int mode, const std::string& dest_in, const std::string& source_in, bool* made) {
   if (made) *made = false;
   Os& os = s.os();
-  std::string dest = dest_in, source = source_in, shown = source_in;
+  std::string dest = dest_in, source = source_in, shown = source_in, shown_dest = dest_in;
   if (mode == 1) {
     auto p = ask_folder_pair(s, FolderPrompt::Backup);
     if (!p) return false;
     dest = p->dest_path;
     source = p->source_path;
     shown = p->source;
+    shown_dest = p->dest;
   }
   ui(s).bottom("");
   if (same_path(os, dest, source)) {
@@ -294,13 +302,19 @@ bool bkmanual(Session& s, int mode, const std::string& dest_in, const std::strin
     report_failure(s, done.status(), "Erro ao criar o arquivo " + archive);
     return false;
   }
-  // One folder on its own: the reminder's date (all folders: the run decides).
-  if (mode == 1) s.vars().set("ULTBACK", Value(s.clock().today()));
+  // One folder on its own: the reminder's date (all folders: the run decides)
+  // and what was done.
+  if (mode == 1) {
+    s.vars().set("ULTBACK", Value(s.clock().today()));
+    message(s, {"Pasta " + shown + " compactada em " + shown_dest + " (" +
+                count_of(done->size(), "tabela", "tabelas") + ")"});
+  }
   if (made) *made = true;
   return true;
 }
 
-bool vomanual(Session& s, int mode, const std::string& dest_in, const std::string& source_in) {
+bool vomanual(Session& s, int mode, const std::string& dest_in, const std::string& source_in, bool* restored) {
+  if (restored) *restored = false;
   Os& os = s.os();
   std::string dest = dest_in, source = source_in, shown_dest = dest_in, shown_source = source_in;
   if (mode == 1) {
@@ -357,6 +371,8 @@ bool vomanual(Session& s, int mode, const std::string& dest_in, const std::strin
     for (const auto& n : done->skipped) names += (names.empty() ? "" : ", ") + n;
     message(s, {S("Arquivos que não são tabelas do KORVEX, não recuperados: "_cp) + names});
   }
+  if (restored) *restored = true;
+  if (mode == 1) message(s, {count_of(done->tables.size(), "tabela restaurada em ", "tabelas restauradas em ") + shown_dest});
   return true;
 }
 
@@ -391,11 +407,15 @@ Result<std::string> on_drive(Session& s, const std::string& listed) {
   return BAR_FORA(BAR_FORA(*drive) + path);
 }
 
+// The drive of items 73 and 74 as the user knows it ("X:").
+std::string xdrive(Session& s) { return left(s.vars().c("XDRIVE"), 1) + ":"; }
+
 // Item 73.  True when at least one archive was made and nothing failed.
+// Ends saying how many folders were archived.
 bool bkautoma(Session& s, bool* failed) {
   Os& os = s.os();
   s.vars().set("CAN_IMP", Value(false));
-  bool any = false;
+  std::size_t made_count = 0;
   *failed = false;
   for (const std::string& folder : listed_folders(s)) {
     const std::string source = forward_slashes(folder);
@@ -417,18 +437,21 @@ bool bkautoma(Session& s, bool* failed) {
       *failed = true;
       break;
     }
-    any = any || made;
+    made_count += made ? 1 : 0;
     if (parebak(s)) break;
   }
   draw_background(s);
-  return any && !*failed;
+  message(s, {count_of(made_count, "pasta compactada em ", "pastas compactadas em ") + xdrive(s) +
+              (*failed ? S(" (cópia encerrada sem terminar)"_cp) : std::string())});
+  return made_count > 0 && !*failed;
 }
 
 // Item 74: each listed folder restored from its copy on drive XDRIVE; a
-// folder that fails is passed over.
+// folder that fails is passed over.  Ends saying how many were restored.
 void voautoma(Session& s) {
   Os& os = s.os();
   s.vars().set("CAN_IMP", Value(false));
+  std::size_t restored_count = 0;
   for (const std::string& folder : listed_folders(s)) {
     const std::string dest = forward_slashes(folder);
     auto source = on_drive(s, folder);
@@ -436,10 +459,13 @@ void voautoma(Session& s) {
       message(s, {"Pasta " + (source.ok() ? *source : folder) + S(" não encontrada. Cópia dela cancelada"_cp)});
       continue;
     }
-    (void)vomanual(s, 2, existing(os, dest), existing(os, *source));
+    bool restored = false;
+    (void)vomanual(s, 2, existing(os, dest), existing(os, *source), &restored);
+    restored_count += restored ? 1 : 0;
     if (parebak(s)) break;
   }
   draw_background(s);
+  message(s, {count_of(restored_count, "pasta restaurada de ", "pastas restauradas de ") + xdrive(s)});
 }
 
 // Item 71: the tables of one folder copied into another.
@@ -460,6 +486,7 @@ bool faz_copia(Session& s) {
       report_failure(s, done.status(), S("Cópia encerrada sem terminar."_cp));
     return false;
   }
+  message(s, {count_of(done->size(), "tabela copiada para ", "tabelas copiadas para ") + p->dest});
   return true;
 }
 
@@ -476,7 +503,11 @@ void traz_copia(Session& s) {
                                ui(s).bottom("Copiando para " + dest + " o arquivo " + name);
                              });
   ui(s).bottom("");
-  if (!done.ok()) report_failure(s, done.status(), S("Cópia encerrada sem terminar."_cp));
+  if (!done.ok()) {
+    report_failure(s, done.status(), S("Cópia encerrada sem terminar."_cp));
+    return;
+  }
+  message(s, {count_of(done->tables.size(), "tabela restaurada em ", "tabelas restauradas em ") + p->dest});
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The "Backup" pull-down: plain copies of a folder's declaration tables
 // (items 71, 72), verified archives of one folder (75, 76) or of every
 // listed folder onto another drive (73, 74), with their prompts, questions
-// and messages.  The work itself is in backup_engine.h.
+// and messages; each item ends saying what it did or what failed.  The work
+// itself is in backup_engine.h.
 //
 // Folders are typed as "X:\PATH" (the letter through the drive map) or as
 // an absolute path.  The reminder's date (ULTBACK) moves only when the run
@@ -41,10 +42,12 @@ struct FolderPair {
 };
 std::optional<FolderPair> ask_folder_pair(Session& s, FolderPrompt mode);
 
-// BKMANUAL / VOMANUAL: one folder; mode 1 asks for the folders, mode 2 is
-// given them (items 73, 74).  `made` tells whether an archive was made.
+// BKMANUAL / VOMANUAL: one folder; mode 1 asks for the folders and ends
+// saying what was done, mode 2 is given them (items 73, 74, which say it
+// for the run).  `made` / `restored` tell whether an archive was made or
+// restored.
 bool bkmanual(Session& s, int mode, const std::string& dest, const std::string& source, bool* made = nullptr);
-bool vomanual(Session& s, int mode, const std::string& dest, const std::string& source);
+bool vomanual(Session& s, int mode, const std::string& dest, const std::string& source, bool* restored = nullptr);
 // PAREBAK: an Esc typed meanwhile asks "Abandona a cópia?"; true to stop.
 bool parebak(Session& s);
 

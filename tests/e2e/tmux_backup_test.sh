@@ -3,7 +3,8 @@
 # a folder, two listed folders; "Compacta todos no X:" archives both; a row
 # deleted in folder 1 comes back with "Descompacta todos do X:"; while a
 # second terminal sits at the menu in folder 1, the restore asks to wait,
-# "Não" passes folder 1 over and folder 2 is restored.
+# "Não" passes folder 1 over and folder 2 is restored.  Each run ends
+# saying how many folders it archived or restored.
 # Usage: tmux_backup_test.sh /path/to/korvex
 set -u
 KORVEX=$1
@@ -62,6 +63,8 @@ keys Enter
 wait_for "$PROG" || fail "folder 1 not offered"
 keys Enter
 wait_gone "Compacta os dados" || fail "folder 1 did not end"
+wait_for "2 pastas compactadas em X:" || fail "73 did not say what it did"
+keys Enter
 sleep 0.5
 [ -f "$X$PROG/IMPZIP13.zip" ] || fail "no archive of folder 1"
 [ -f "$X$TWO/IMPZIP13.zip" ] || fail "no archive of folder 2"
@@ -97,7 +100,9 @@ wait_for "está sendo usado em algum terminal. Aguarde?" || fail "74: no Aguarde
 keys Right Enter
 wait_for "Não foi possível recuperar os dados em" || fail "74: folder 1 not said to have failed"
 keys Enter
-wait_gone "Não foi possível" || fail "74: the run did not end"
+wait_for "1 pasta restaurada de X:" || fail "74 did not say what it did"
+keys Enter
+wait_gone "pasta restaurada" || fail "74: the run did not end"
 sleep 0.5
 [ "$(deleted "$PROG")" = "*" ] || fail "folder 1 was restored under the other terminal"
 [ -z "$(deleted "$TWO")" ] || fail "folder 2 was not restored: $(deleted "$TWO")"
@@ -115,6 +120,8 @@ keys Enter
 wait_for "$PROG" || fail "74 again: folder 1 not offered"
 keys Enter
 wait_gone "Recupera os dados" || fail "74 again: folder 1 did not end"
+wait_for "2 pastas restauradas de X:" || fail "74 again did not say what it did"
+keys Enter
 sleep 0.5
 [ -z "$(deleted "$PROG")" ] || fail "folder 1 was not restored: $(deleted "$PROG")"
 "$KORVEX" dbf "$PROG/IMP0913.DBF" --check >/dev/null 2>&1 || fail "folder 1's master does not check"

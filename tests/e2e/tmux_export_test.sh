@@ -2,7 +2,8 @@
 # Sending declarations from the menu in a real terminal (tmux, 80x25) on the
 # demo office: without a folder item 63 says so; item 67 sets one (created
 # after the question); item 63 sends one contributor (its folder, document
-# and the index appear); item 65 sends all, a line per contributor.
+# and the index appear) after the blank identification fields are named;
+# item 65 sends all, a line per contributor, and ends with how many.
 # Usage: tmux_export_test.sh /path/to/korvex
 set -u
 KORVEX=$1
@@ -37,6 +38,10 @@ wait_for "Evite o envio" || fail "item 63 did not warn"
 keys Enter
 wait_for "F1 Nome F2 CPF F3 Stat" || fail "no CPF prompt"
 keys 22550916905
+# The demo's identifications lack the occupation: named, then sent on "Sim".
+wait_for "Identificação do contribuinte incompleta" || fail "item 63 did not warn of the blank identification"
+wait_for "Em branco: natureza da ocupação, ocupação principal" || fail "item 63 did not name the blank fields"
+keys Enter
 wait_for "A declaração foi transferida para o programa da receita!" || fail "item 63 did not send"
 keys Enter
 [ -f "$WORK/rfb/22550916905/22550916905.xml" ] || fail "no document"
@@ -46,16 +51,19 @@ keys M-e
 keys t
 wait_for "Evite enviar declarações" || fail "item 65 did not warn"
 keys Enter
-wait_for "transferida !" || fail "item 65 did not say what it sent"
-# A final estate without its partition date is told about on the way: Ok.
+# A final estate without its partition date is told about on the way (Ok),
+# and each blank identification asked about (Sim), until the count shows.
 i=0
-while [ $i -lt 30 ]; do
-  n=$(grep -o '<item ' "$WORK/rfb/iddeclaracoes.xml" | wc -l)
-  [ "$n" -eq 12 ] && break
-  $T capture-pane -p -t "$PANE" | grep -q "Partilha ou Lavratura" && keys Enter
+while [ $i -lt 60 ]; do
+  screen=$($T capture-pane -p -t "$PANE")
+  echo "$screen" | grep -q "de 12 declarações enviadas" && break
+  echo "$screen" | grep -q "Partilha ou Lavratura\|Identificação do contribuinte incompleta" && keys Enter
   sleep 0.3
   i=$((i + 1))
 done
+wait_for "12 de 12 declarações enviadas" || fail "item 65 did not end with what it sent"
+keys Enter
+n=$(grep -o '<item ' "$WORK/rfb/iddeclaracoes.xml" | wc -l)
 [ "$n" -eq 12 ] || fail "item 65 listed $n contributors, not 12"
 xmllint --noout "$WORK/rfb/iddeclaracoes.xml" || fail "the index is not well formed"
 [ $FAILED -eq 0 ] && echo "tmux export test: folder, one contributor, all of them: all checks passed"

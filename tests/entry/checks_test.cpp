@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 #include "entry/check_ui.h"
 #include "entry/lookups.h"
@@ -224,18 +225,38 @@ TEST(Checks, ReceiptsAddressesAndOccupation) {
   EXPECT_TRUE(t.run("VEESTADO(1)", "UF", Value("XX")).result.accepted());
   EXPECT_EQ(t.text("UF"), "RJ");
 
-  // Nature 81 has no occupation; an unknown nature code is blanked.
+  // Nature 81 has no occupation.
   v.set("CDPRO", Value("123"));
   v.set("OCUPACAO", Value("ALGO"));
   EXPECT_TRUE(t.run("NAT_OCU", "CODAT", Value("81")).result.accepted());
   EXPECT_EQ(t.text("CDPRO"), "");
   EXPECT_EQ(v.c("OCUPACAO").size(), 69u);
   EXPECT_EQ(t.text("DESCRAT").empty(), false);
+  // An unknown code, nothing chosen from the list: refused with a word, the
+  // fields as they were (never blanked in silence).
+  const std::string nature = t.text("DESCRAT");
   t.ui.choices = {std::nullopt};
-  (void)t.run("NAT_OCU", "CODAT", Value("77"));
-  EXPECT_EQ(t.text("CODAT"), "");
-  EXPECT_EQ(t.text("DESCRAT"), "");
+  EXPECT_FALSE(t.run("NAT_OCU", "CODAT", Value("77")).result.accepted());
+  EXPECT_TRUE(t.ui.saw("notice", S("Código 77 não consta da tabela de naturezas da ocupação"_cp)));
+  EXPECT_EQ(t.text("CODAT"), "81");
+  EXPECT_EQ(t.text("DESCRAT"), nature);
   EXPECT_FALSE(t.run("VE_OCUP", "CDPRO", Value("")).result.accepted() && t.text("CODAT") == "81");
+
+  // The main occupation alike: a code in the table sets its name; one not
+  // in it (the list left with Esc, or typed as a name) is refused with a word.
+  t.import(table::Occupations, "CDPRO,OCUPACAO\n212,ENGENHEIRO\n");
+  v.set("CODAT", Value("11"));
+  EXPECT_TRUE(t.run("VERPROF", "CDPRO", Value("212")).result.accepted());
+  EXPECT_EQ(t.text("OCUPACAO"), "ENGENHEIRO");
+  for (const auto& [field, typed, told] :
+       {std::tuple{"CDPRO", "999", S("Código 999 não consta da tabela de ocupações"_cp)},
+        std::tuple{"OCUPACAO", "ASTRONAUTA", S("ASTRONAUTA não consta da tabela de ocupações"_cp)}}) {
+    t.ui.choices = {std::nullopt};
+    EXPECT_FALSE(t.run("VERPROF", field, Value(typed)).result.accepted()) << field;
+    EXPECT_TRUE(t.ui.saw("notice", told)) << field;
+    EXPECT_EQ(t.text("CDPRO"), "212") << field;
+    EXPECT_EQ(t.text("OCUPACAO"), "ENGENHEIRO") << field;
+  }
 
   // Age: 10/07/1970 is 42 years and 5 months at the end of 2012.
   (void)t.run("DIZANOS", "NASCIMENTO", Value(*Date::from_ymd(1970, 7, 10)));

@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "entry/checks.h"
 #include "entry/screens.h"
@@ -36,11 +38,29 @@ namespace {
 
 using namespace kx::literals;
 
+using FieldValues = std::vector<std::pair<std::string, Value>>;
+
+// Fields of the contributor master's rows (all of them when `cpf` is empty),
+// the table closed.
+void set_master_fields(const std::string& path, const std::string& cpf, const FieldValues& values) {
+  auto a = Area::open(posix_os(), path, Share::Exclusive, {});
+  ASSERT_TRUE(a.ok()) << a.status();
+  for (Status st = (*a)->go_top(); st.ok() && !(*a)->eof(); st = (*a)->skip())
+    if (cpf.empty() || trim((*a)->get("CPF")->text()) == cpf) {
+      ASSERT_TRUE((*a)->replace(values).ok());
+    }
+  (void)(*a)->close();
+}
+
 struct Sending : test::ProgramRun {
   std::vector<std::string> cpfs;
   std::string authority;
-  Sending() {
+  // `blank`: identification fields left blank, by contributor; the others
+  // complete (the demo office leaves the occupation blank).
+  explicit Sending(const std::map<std::size_t, FieldValues>& blank = {}) {
     cpfs = test::write_demo_office(dir.path(), 3);
+    set_master_fields(dir.file("IMP0913.DBF"), "", {{"CODAT", Value("11")}, {"CDPRO", Value("212")}});
+    for (const auto& [i, values] : blank) set_master_fields(dir.file("IMP0913.DBF"), cpfs[i], values);
     EXPECT_EQ(start_up(s(), ""), std::nullopt) << log_text();
     register_entry_checks(s());
     install_entry_screens(s());
@@ -264,6 +284,98 @@ TEST(Export, AFailingFileOperationLeavesTheEarlierFiles) {
     EXPECT_EQ(t.index(), index) << static_cast<int>(c.op) << " " << c.nth;
   }
   EXPECT_NE(test::row_field(t.dir.file("IMP0913.DBF"), t.cpfs[0], "ESTATUS").number(), Decimal(7));
+}
+
+// A blank municipality and main occupation: named, asked about; "Não" sends
+// nothing, "Sim" sends them blank.
+TEST(Export, AnIncompleteIdentificationIsNamedAndAskedAbout) {
+  Sending t({{0, {{"CODMUNI", Value("    ")}, {"CDPRO", Value("   ")}}}});
+  t.keys().key(key::Enter).text(t.cpfs[0]).key(key::Right).key(key::Enter);  // Não
+  try {
+    (void)menu_select(t.s(), 63);
+  } catch (const KeysExhausted&) {
+    ADD_FAILURE() << t.log_text();
+  }
+  EXPECT_TRUE(t.told(S("ATENÇÃO! Identificação do contribuinte incompleta."_cp))) << t.log_text();
+  EXPECT_TRUE(t.told(S("Em branco: município, ocupação principal"_cp))) << t.log_text();
+  EXPECT_TRUE(t.document(0).empty());
+  EXPECT_TRUE(t.index().empty());
+  t.send(0, 2);  // Sim, then the box
+  const std::string doc = t.document(0);
+  EXPECT_NE(doc.find(" municipio=\"\""), std::string::npos);
+  EXPECT_NE(doc.find(" ocupacaoPrincipal=\"\""), std::string::npos);
+}
+
+// A folder the terminal cannot reach is said once, with its cause, before
+// any contributor is loaded (items 64, 65), or instead of the file errors
+// (item 63); a drive letter the terminal maps is used.
+TEST(Export, AnAuthorityFolderOutOfReachIsToldWithItsCause) {
+  Sending t;
+  t.os.set_env("KORVEX_DRIVE_R", t.dir.path());
+  // The boxes shown (not the notices of the bottom row).
+  auto boxes = [&t] {
+    const auto& log = t.con().log();
+    return std::count_if(log.begin(), log.end(), [](const auto& e) { return e.kind != "MENS0"; });
+  };
+  const struct {
+    const char* folder;
+    const char* cause;  // "" when it can be used
+  } cases[] = {{"Q:\\RFB\\DADOS\\", "o drive Q: não está mapeado neste terminal"},
+               {"R:\\ARQUIVOS DE PROGRAMAS RFB\\DADOS\\", "a pasta do programa da receita não existe"},
+               {"R:\\RFB\\", ""}};
+  for (const auto& c : cases) {
+    t.vars().set("LOCIRPF", Value(c.folder));
+    const std::string cause = cp850::from_utf8(c.cause);
+    t.con().log().clear();
+    if (!cause.empty()) {
+      t.keys().key(key::Enter).key(key::Enter);  // the warning, the cause
+      (void)menu_select(t.s(), 65);
+      EXPECT_TRUE(t.told(cause + ".")) << c.folder << "\n" << t.log_text();
+      EXPECT_TRUE(t.told(S("Corrija-a em Env Receita. Nenhuma declaração foi enviada."_cp))) << t.log_text();
+      EXPECT_EQ(boxes(), 2) << t.log_text();
+      t.con().log().clear();
+      t.send(0);
+      EXPECT_TRUE(t.told(S("A declaração NÃO foi transferida: "_cp) + cause)) << t.log_text();
+      EXPECT_EQ(boxes(), 2) << t.log_text();  // the warning, the cause
+    } else {
+      t.send(0);
+      EXPECT_TRUE(t.told(S("A declaração foi transferida para o programa da receita!"_cp))) << t.log_text();
+      EXPECT_FALSE(t.document(0).empty());
+    }
+  }
+}
+
+// Items 64 and 65: one message at a time on the bottom row (the last
+// contributor's gone before the next one loads), the count at the end, Esc
+// between two contributors stops after "Sim".
+TEST(Export, SendingAllCountsWhatWasSentAndStopsOnEsc) {
+  Sending t({{1, {{"CDPRO", Value("   ")}}}});
+  std::string bottom;
+  t.keys().key(key::Enter).pause().pause().pause();  // the warning; no Esc before any of the three
+  t.keys().pause([&] { bottom = t.con().screen().text(24, 0, 80); }).key(key::Enter);  // incomplete: Sim
+  t.keys().key(key::Enter);  // the count
+  try {
+    (void)menu_select(t.s(), 65);
+  } catch (const KeysExhausted&) {
+    ADD_FAILURE() << t.log_text();
+  }
+  EXPECT_TRUE(t.told(S("3 de 3 declarações enviadas"_cp))) << t.log_text();
+  EXPECT_EQ(bottom.find("transferida"), std::string::npos) << bottom << "\n" << t.log_text();
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE(t.document(i).empty()) << i;
+
+  std::filesystem::remove_all(t.authority);
+  std::filesystem::create_directories(t.authority);
+  t.keys().key(key::Enter).pause().key(key::Esc).key(key::Enter).key(key::Enter);  // Esc, Sim, the count
+  try {
+    (void)menu_select(t.s(), 65);
+  } catch (const KeysExhausted&) {
+    ADD_FAILURE() << t.log_text();
+  }
+  EXPECT_TRUE(t.told(S("Abandona a transferência dos dados? "_cp))) << t.log_text();
+  EXPECT_TRUE(t.told(S("1 de 3 declarações enviadas (envio interrompido)"_cp))) << t.log_text();
+  int documents = 0;  // the first in the master's order only
+  for (std::size_t i = 0; i < 3; ++i) documents += t.document(i).empty() ? 0 : 1;
+  EXPECT_EQ(documents, 1) << t.log_text();
 }
 
 }  // namespace

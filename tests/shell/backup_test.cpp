@@ -471,8 +471,11 @@ TEST(BackupItems, OneFolderCompressedThenRestoredWithTheirChecks) {
   m.keys().keys({key::CtrlY}).text(cp850::upper(dest)).key(key::Enter);
   m.keys().key(key::Enter);  // create it
   m.keys().key(key::Enter);  // compress: Sim
+  m.keys().key(key::Enter);  // what was done
   EXPECT_FALSE(menu_select(m.s(), 75));
   EXPECT_TRUE(fs::exists(cp850::to_utf8(dest) + "/IMPZIP13.zip")) << m.log_text();
+  EXPECT_TRUE(m.told("Pasta " + cp850::upper(m.data) + " compactada em " + cp850::upper(dest) + " (20 tabelas)"))
+      << m.log_text();
   EXPECT_EQ(m.vars().d("ULTBACK"), m.clock.today());
   EXPECT_EQ(m.stored_ultback(), m.clock.today());
   EXPECT_EQ(rtrim(m.vars().c("ROTABACK")), cp850::upper(dest));  // as typed, in capitals
@@ -482,8 +485,10 @@ TEST(BackupItems, OneFolderCompressedThenRestoredWithTheirChecks) {
   m.keys().keys({key::CtrlY}).text(dest).key(key::Enter);
   m.keys().keys({key::CtrlY}).text(m.data).key(key::Enter);
   m.keys().key(key::Enter);  // restore: Sim
+  m.keys().key(key::Enter);  // what was done
   EXPECT_FALSE(menu_select(m.s(), 76));
   EXPECT_GT(rows(m.table(2)), 0u) << m.log_text();
+  EXPECT_TRUE(m.told("20 tabelas restauradas em " + m.data)) << m.log_text();
   EXPECT_NE(m.s().part<WorkAreas>().area(9), nullptr);
 }
 
@@ -493,9 +498,10 @@ TEST(BackupItems, AllFoldersOntoADriveAndBackAndTheReminderMovesOnlyForArchives)
   // X is the root: every listed folder's copy would be the folder itself.
   m.os.set_env("KORVEX_DRIVE_X", "/");
   m.vars().set("XDRIVE", Value("X"));
-  m.keys().key('x').key(key::Enter).key(key::Enter).key(key::Enter).pause();
+  m.keys().key('x').key(key::Enter).key(key::Enter).key(key::Enter).pause().key(key::Enter);
   EXPECT_NO_THROW(menu_select(m.s(), 73)) << m.log_text();
   EXPECT_TRUE(m.told(S("ATENÇÃO! O drive não pode ser o mesmo"_cp))) << m.log_text();
+  EXPECT_TRUE(m.told("0 pastas compactadas em X:")) << m.log_text();
   EXPECT_EQ(m.stored_ultback(), before);
 
   // X a folder of its own: the program folder's tables and DADOS archived.
@@ -506,25 +512,28 @@ TEST(BackupItems, AllFoldersOntoADriveAndBackAndTheReminderMovesOnlyForArchives)
   m.os.set_env("KORVEX_DRIVE_X", x);
   m.con().log().clear();
   // "Sim" for each folder; the abandon check reads what was typed meanwhile.
-  m.keys().key('x').key(key::Enter).key(key::Enter).pause().key(key::Enter).pause();
+  m.keys().key('x').key(key::Enter).key(key::Enter).pause().key(key::Enter).pause().key(key::Enter);
   EXPECT_NO_THROW(menu_select(m.s(), 73)) << m.log_text();
+  EXPECT_TRUE(m.told("2 pastas compactadas em X:")) << m.log_text();
   EXPECT_TRUE(fs::exists(x + m.data + "/IMPZIP13.zip")) << m.log_text();
   EXPECT_TRUE(fs::exists(x + m.dir.path() + "/IMPZIP13.zip")) << m.log_text();
   EXPECT_EQ(m.stored_ultback(), m.clock.today() + 4);
 
   // Item 74: a row changed comes back.
   zap(m.table(2));
-  m.keys().key('x').key(key::Enter).key(key::Enter).pause().key(key::Enter).pause();
+  m.keys().key('x').key(key::Enter).key(key::Enter).pause().key(key::Enter).pause().key(key::Enter);
   EXPECT_NO_THROW(menu_select(m.s(), 74)) << m.log_text();
   EXPECT_GT(rows(m.table(2)), 0u) << m.log_text();
+  EXPECT_TRUE(m.told("2 pastas restauradas de X:")) << m.log_text();
 
   // Esc during the run and "Sim" to "Abandona a cópia?": the folder in hand
   // completes, the next one is not done.
   fs::remove_all(x);
   fs::create_directories(x);
-  m.keys().key('x').key(key::Enter).key(key::Enter).key(key::Esc).key(key::Enter).pause();
+  m.keys().key('x').key(key::Enter).key(key::Enter).key(key::Esc).key(key::Enter).pause().key(key::Enter);
   EXPECT_NO_THROW(menu_select(m.s(), 73)) << m.log_text();
   EXPECT_TRUE(m.told(S("Abandona a cópia?"_cp)));
+  EXPECT_TRUE(m.told("1 pasta compactada em X:")) << m.log_text();
   EXPECT_TRUE(fs::exists(x + m.dir.path() + "/IMPZIP13.zip"));
   EXPECT_FALSE(fs::exists(x + m.data + "/IMPZIP13.zip"));
 }
@@ -567,6 +576,34 @@ TEST(BackupItems, PlainCopyAsksToWaitForATableInUseAndItsRestoreNamesAMissingTab
   m.keys().key(key::Esc);
   EXPECT_FALSE(menu_select(m.s(), 72));
   EXPECT_TRUE(m.told(S("Não encontrado o Arquivo IMP0113.DBF"_cp))) << m.log_text();
+}
+
+// Item 71 into a folder typed in lower case that does not exist: made with
+// that name, every table copied, and the item says so; item 72 brings the
+// copies back and says so too.
+TEST(BackupItems, PlainCopyIntoANewFolderKeepsItsNameAndBothItemsSayWhatTheyDid) {
+  Menu m;
+  const std::string dest = m.dir.file("copia/nova");
+  m.keys().key(key::Enter);  // the warning
+  m.keys().keys({key::CtrlY}).text(m.data).key(key::Enter);
+  m.keys().keys({key::CtrlY}).text(dest).key(key::Enter);
+  m.keys().key(key::Enter);  // create it: Sim
+  m.keys().key(key::Enter);  // what was done
+  EXPECT_FALSE(menu_select(m.s(), 71));
+  EXPECT_TRUE(fs::is_directory(dest)) << m.log_text();
+  EXPECT_FALSE(fs::exists(m.dir.file("COPIA")));
+  EXPECT_EQ(rows(dest + "/IMP0213.DBF"), rows(m.table(2)));
+  EXPECT_TRUE(m.told("20 tabelas copiadas para " + dest)) << m.log_text();
+  EXPECT_EQ(rtrim(m.vars().c("ROTABACK")), dest);
+  EXPECT_EQ(m.stored_ultback(), m.clock.today() + 4);
+
+  zap(m.table(2));
+  m.keys().keys({key::CtrlY}).text(dest).key(key::Enter);
+  m.keys().keys({key::CtrlY}).text(m.data).key(key::Enter);
+  m.keys().key(key::Enter);  // what was done
+  EXPECT_FALSE(menu_select(m.s(), 72));
+  EXPECT_GT(rows(m.table(2)), 0u) << m.log_text();
+  EXPECT_TRUE(m.told("20 tabelas restauradas em " + m.data)) << m.log_text();
 }
 
 }  // namespace
