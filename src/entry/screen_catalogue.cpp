@@ -18,6 +18,9 @@ const char* const kScreenIndexLine =
 namespace {
 
 constexpr std::string_view kMoney = "@Ez 999,999,999.99";
+// Every digit of a money field (N 12,2) in 13 columns where 14 do not fit:
+// only the thousands are set apart.
+constexpr std::string_view kMoney13 = "@Ez 999999,999.99";
 constexpr std::string_view kCpf = "@R 999.999.999-99";
 constexpr std::string_view kCnpj = "@R 99.999.999/9999-99";
 constexpr std::string_view kReceipt = "@R 9999999999-99";
@@ -383,7 +386,7 @@ ScreenDecl result_simplified() {
   constexpr std::string_view kBox = "@Ez 9999,999.99";
   d.labels = {{1, 63, "  Para pagar  "},  {2, 63, "um imposto de "}, {4, 63, "A renda devera"},
               {5, 63, "    ser de    "},  {21, 63, " Mudar para o  "}, {22, 63, "   completo    "}};
-  d.values = {{6, 66, "NSRECEITA", kBox}};
+  d.values = {{6, 64, "NSRECEITA", kMoney13}};
   d.fields = {{22, 76, "NUSACOMP", "!", "", "VIRA_COMP"},
               {16, 49, "I13_31", kMoney, "", "", "CALC(7,1)"},
               {17, 49, "I13_33", kMoney, "", "", "CALC(7,1)"},
@@ -476,7 +479,7 @@ ScreenDecl simulator_window() {
               {5, 1, "Cálculo inverso"_cp},
               {6, 1, "Para um imposto de "},
               {8, 1, " A receita deve ser"}};
-  d.values = {{4, 5, "NSIMPOSTO", kBox}, {9, 3, "NSRECEITA", "@Ez 99,999,999.99"}};
+  d.values = {{4, 2, "NSIMPOSTO", kMoney}, {9, 2, "NSRECEITA", kMoney}};
   d.fields = {{2, 5, "NSDEDUCAO", kBox, "", "SIMUL(1)"}, {7, 5, "NSIMPOSTO", kBox, "", "SIMUL(3)"}};
   return d;
 }
@@ -484,9 +487,9 @@ ScreenDecl simulator_window() {
 // Screen 1's totals box below the income lists: what the holder and the
 // dependents received and paid.
 void income_totals_box(ScreenDecl& d) {
-  constexpr std::string_view kSmall = "@Ez 9999,999.99";
-  d.labels = {{15, 1, "RENDIMENTOS"}, {15, 21, "Titular"}, {15, 31, "Dependente"},
-              {15, 43, "IMPOSTOS"},   {15, 58, " Titular"}, {15, 67, "Dependente"}};
+  // Four amounts of 13 columns each, ending at columns 29, 42, 65 and 78.
+  d.labels = {{15, 1, "RENDIMENTOS"}, {15, 23, "Titular"}, {15, 32, "Dependente"},
+              {15, 43, "IMPOSTOS"},   {15, 58, " Titular"}, {15, 69, "Dependente"}};
   const std::string_view left[] = {"Pessoa Jurídica"_cp, "13ro Salário"_cp, "P.Físi/Exterior"_cp,
                                    "Recebido Acumul.", "Isentos", "Tributado Fonte"};
   const std::string_view right[] = {"Rec. Fonte", "Prev./INSS", "Carnê Leão"_cp, "Retido RRA", "Devido RRA", "Exterior"};
@@ -500,9 +503,9 @@ void income_totals_box(ScreenDecl& d) {
   for (int i = 0; i < 6; ++i) {
     d.labels.push_back({16 + i, 1, left[i]});
     d.labels.push_back({16 + i, 43, right[i]});
-    const int cols[] = {18, 30, 55, 67};
+    const int cols[] = {17, 30, 53, 66};
     for (int j = 0; j < 4; ++j)
-      if (!values[i][j].empty()) d.values.push_back({16 + i, cols[j], values[i][j], kSmall});
+      if (!values[i][j].empty()) d.values.push_back({16 + i, cols[j], values[i][j], kMoney13});
   }
 }
 
@@ -525,7 +528,7 @@ std::vector<ScreenDecl> build() {
   v.push_back({4, 42, 0, "RELAÇÃO DOS ALIMENTANDOS"_cp, 1, 0, 23, 79, 4});
   v.push_back({4, 43, 0, "RELAÇÃO DOS PAGAMENTOS E DOAÇÕES EFETUADAS"_cp, 1, 0, 23, 79, 6});
   v.back().labels = {{21, 1, "Total de devolução de médicos/hospital (Lançar em outros isentos)"_cp}};
-  v.back().values = {{21, 67, "I13_14D", "@Ez 999,999.99"}};
+  v.back().values = {{21, 66, "I13_14D", kMoney13}};
   v.push_back({4, 44, 0, "DADOS DA DOAÇÃO - ESTATUTO DA CRIANÇA E ADOLESCENTE"_cp, 1, 0, 23, 79, 4});
   v.push_back({4, 45, 0, "RELAÇÃO DOS HERDEIROS"_cp, 1, 0, 23, 79, 4});
   v.push_back({5, 51, 0, "DECLARAÇÃO DE BENS"_cp, 1, 0, 23, 79, 5});

@@ -23,27 +23,29 @@
 namespace kx::interchange {
 
 const char* const kExportUsage =
-    "Usage: korvex export [--folder DIR] [--to DIR] (CPF ... | --all)\n"
+    "Usage: korvex export [--folder DIR] [--to DIR] [--dir PROGRAM] (CPF ... | --all)\n"
     "Sends declarations of a folder (default: the terminal's current folder) into the\n"
     "authority program's data folder (default: the one the terminal is set to), as the\n"
     "sending items of the menu do. Runs as terminal TERMINAL (else 00). Questions are\n"
     "answered No: a declaration with a negative cash balance or already delivered is\n"
     "skipped; a blank municipality or occupation is told in a line and sent as it is.\n"
     "One line per contributor: CPF, name, exported/skipped/failed, message.\n"
-    "Exit status: 0 when every one was exported, 1 otherwise, 2 on bad usage or without\n"
-    "an authority folder that can be used (a drive not mapped, a folder missing).\n";
+    "PROGRAM is the program folder (else KVHOME, else the current folder).\n"
+    "Exit status: 0 when every one was exported, 1 otherwise, 2 on bad usage, without an\n"
+    "authority folder that can be used (a drive not mapped, a folder missing) or in a\n"
+    "program folder the program never started in.\n";
 
 int export_command(CommandIo& io, std::span<const std::string> args) {
-  std::string folder, to;
+  std::string folder, to, dir;
   std::vector<std::string> cpfs;
   bool all = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--all") {
       all = true;
-    } else if (a == "--folder" || a == "--to") {
+    } else if (a == "--folder" || a == "--to" || a == "--dir") {
       if (i + 1 >= args.size()) throw CommandError{a + " takes a folder"};
-      (a == "--folder" ? folder : to) = cp850::from_utf8(args[++i]);
+      (a == "--folder" ? folder : a == "--to" ? to : dir) = cp850::from_utf8(args[++i]);
     } else if (a.starts_with("--")) {
       throw CommandError{"unknown option " + a};
     } else {
@@ -53,6 +55,7 @@ int export_command(CommandIo& io, std::span<const std::string> args) {
     }
   }
   if (all == !cpfs.empty()) throw CommandError{"give the CPFs to send, or --all"};
+  use_program_folder(dir);
   int status = 0;
   const int ran = run_batch(io, "export", [&](Session& s) {
     if (auto refused = start_batch(s, io, "export", folder)) return *refused;

@@ -32,7 +32,7 @@
 namespace kx::print {
 
 const char* const kDarfUsage =
-    "Usage: korvex darf [--folder DIR] [--date dd/mm/yyyy] [--quota N|N-M]\n"
+    "Usage: korvex darf [--folder DIR] [--dir PROGRAM] [--date dd/mm/yyyy] [--quota N|N-M]\n"
     "                   [--print [--paper 1|2|3] [--offset NN] [--no-future-interest] [--to FILE|--pdf FILE]]\n"
     "                   [CPF ...]\n"
     "The income-tax quota DARFs (code 0211) of a folder's contributors (default: the terminal's current\n"
@@ -44,7 +44,8 @@ const char* const kDarfUsage =
     "FILE, a PDF, or the terminal's printer, and logs each in the folder's DARFEMIT.TXT.\n"
     "Exit status: 0; 1 when a contributor or quota was skipped for a reason (unknown CPF, no summary\n"
     "row, a SELIC month lacking, the output failed); 2 on bad usage, a folder that cannot be opened or\n"
-    "a payment date on a Saturday or Sunday.\n";
+    "a payment date on a Saturday or Sunday, or a program folder the program never started in.\n"
+    "PROGRAM is the program folder (else KVHOME, else the current folder).\n";
 
 namespace {
 
@@ -55,7 +56,7 @@ std::string plain(const Decimal& d) { return d.with_scale(2).to_string(); }
 std::string percent(const std::optional<Decimal>& d) { return d ? d->with_scale(2).to_string() : std::string(); }
 
 struct Options {
-  std::string folder, to, pdf;
+  std::string folder, dir, to, pdf;
   std::optional<Date> payment;
   int first = 1, last = 8;
   bool print = false, future_interest = true;
@@ -77,6 +78,8 @@ Options parse(std::span<const std::string> args) {
     };
     if (a == "--folder") {
       o.folder = value();
+    } else if (a == "--dir") {
+      o.dir = value();
     } else if (a == "--date") {
       const std::string v = value();
       o.payment = Date::parse_dmy(v);
@@ -189,6 +192,7 @@ bool finish_slips(Session& s, CommandIo& io, const Options& o, SlipOutput& outpu
 
 int darf_command(CommandIo& io, std::span<const std::string> args) {
   const Options o = parse(args);
+  use_program_folder(o.dir);
   int status = 0;
   const int ran = run_batch(io, "darf", [&](Session& s) {
     if (auto refused = start_batch(s, io, "darf", o.folder)) {

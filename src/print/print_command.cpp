@@ -27,11 +27,13 @@ namespace kx::print {
 
 const char* const kPrintUsage =
     "Usage: korvex print test-page [--model NAME] [--to FILE | --pdf FILE | --queue NAME]\n"
-    "       korvex print register [--folder DIR] [--complete] [--model NAME] [--to FILE | --pdf FILE | --queue NAME]\n"
+    "       korvex print register [--folder DIR] [--dir PROGRAM] [--complete] [--model NAME]\n"
+    "                             [--to FILE | --pdf FILE | --queue NAME]\n"
     "       korvex print pdf FILE [OUT] [--model NAME]\n"
     "test-page: the printer test page of a printer model (default \"NAO DOS\").\n"
     "register: the register of every contributor of a folder (default: the terminal's current\n"
-    "folder), in CPF order, summary lines (--complete: the complete entries).\n"
+    "folder), in CPF order, summary lines (--complete: the complete entries). PROGRAM is the\n"
+    "program folder (else KVHOME, else the current folder); one the program never started in is refused.\n"
     "pdf: the PDF of a print file (default OUT: FILE with the extension .PDF).\n"
     "The bytes go to stdout unless --to (a file), --pdf (its PDF) or --queue (a print queue).\n"
     "Exit status: 0 when printed, 1 when the output failed, 2 on bad usage.\n";
@@ -83,7 +85,7 @@ int print_command(CommandIo& io, std::span<const std::string> args) {
   const std::string what = args[0];
   if (what != "test-page" && what != "register" && what != "pdf") throw CommandError{"unknown printout " + what};
   Target t;
-  std::string model = "NAO DOS", folder;
+  std::string model = "NAO DOS", folder, dir;
   bool complete = false;
   std::vector<std::string> plain;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -94,6 +96,7 @@ int print_command(CommandIo& io, std::span<const std::string> args) {
     else if (a == "--queue") t.queue = value();
     else if (a == "--model") model = value();
     else if (a == "--folder" && what == "register") folder = value();
+    else if (a == "--dir" && what == "register") dir = value();
     else if (a == "--complete" && what == "register") complete = true;
     else if (a.starts_with("--")) throw CommandError{"unknown option " + a};
     else plain.push_back(cp850::from_utf8(a));
@@ -123,6 +126,7 @@ int print_command(CommandIo& io, std::span<const std::string> args) {
     return deliver(io, os, *bytes, *strings, pdf);
   }
   if (!plain.empty()) throw CommandError{"register takes no file"};
+  use_program_folder(dir);
   int status = 0;
   const int ran = run_batch(io, "print", [&](Session& s) {
     if (auto refused = start_batch(s, io, "print", folder)) return *refused;

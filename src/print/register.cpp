@@ -24,6 +24,11 @@ constexpr int kCompleteLastRow = 60 - 8;
 // goes to the next line.
 constexpr int kLabelStreetWidth = 53;
 
+// The amounts of the complete entry: every digit of a money field (N 12,2).
+constexpr std::string_view kAmountPicture = "@EZ 999,999,999.99";
+constexpr int kTaxCaptionCol = 38;
+constexpr int kTaxAmountCol = 50;
+
 constexpr std::string_view kCountText = "Total de contribuintes....";
 
 std::string cpf_text(const std::string& cpf) { return transform(Value(cpf), "@R 999.999.999-99"); }
@@ -254,22 +259,24 @@ void RegisterPrinter::complete_entry(const RegisterEntry& e) {
 
   if (!e.nascimento.is_empty() && e.nascimento.month() == s_.today.month())
     put(r, 1, "Atencao! Aniversario nesse mes");
+  // The amount takes every digit its field holds (N 12,2), ending at column
+  // 63 as the quota count starts at 67; the caption stands before it.
   if (e.imppgre.sign() > 0) {
-    put(r, 42, "Imp. devido");
-    put(r, 54, transform(Value(e.imppgre), "@EZ 999,999.99"));
+    put(r, kTaxCaptionCol, "Imp. devido");
+    put(r, kTaxAmountCol, transform(Value(e.imppgre), kAmountPicture));
     put(r, 67, std::to_string(e.qtd_quota));
     put(r, 69, e.qtd_quota > 1 ? "Quotas" : "Quota");
   } else if (e.imppgre.sign() < 0) {
-    put(r, 42, "Restituicao");
-    put(r, 54, transform(Value(-e.imppgre), "@EZ 999,999.99"));
+    put(r, kTaxCaptionCol, "Restituicao");
+    put(r, kTaxAmountCol, transform(Value(-e.imppgre), kAmountPicture));
   } else {
-    put(r, 42, "Isento");
+    put(r, kTaxCaptionCol, "Isento");
   }
   ++r;
 
   if (!e.valorec.is_zero()) {
     put(r, 10, "Valor Cobrado");
-    put(r++, 31, transform(Value(e.valorec), "@Ez 999,999,999.99"));
+    put(r++, 31, transform(Value(e.valorec), kAmountPicture));
   }
   if (!is_blank(e.senacesso) || !e.codacesso.is_zero()) {
     put(r, 10, "Senha acesso");

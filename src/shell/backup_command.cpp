@@ -115,9 +115,7 @@ void print_tables(CommandIo& io, const std::string& where, const std::vector<Tab
   }
 }
 
-void set_program_folder_env(const Options& o) {
-  if (!o.dir.empty()) ::setenv("KVHOME", o.dir.c_str(), 1);
-}
+void set_program_folder_env(const Options& o) { use_program_folder(o.dir); }
 
 }  // namespace
 
@@ -126,7 +124,8 @@ int backup_command(CommandIo& io, std::span<const std::string> args) {
   set_program_folder_env(o);
   int status = 0;
   const int ran = run_batch(io, "backup", [&](Session& s) {
-    if (start_batch(s, io, "backup", o.folder.empty() ? std::string() : absolute(s, o.folder))) return status = 1;
+    if (auto refused = start_batch(s, io, "backup", o.folder.empty() ? std::string() : absolute(s, o.folder)))
+      return status = *refused;
     const std::string to = absolute(s, o.to);
     std::vector<std::pair<std::string, std::string>> runs;  // source, target folder
     const std::vector<std::string> listed = o.all ? listed_folders(s) : std::vector<std::string>{};
@@ -190,7 +189,7 @@ int restore_command(CommandIo& io, std::span<const std::string> args) {
       for (const auto& n : skipped) io.err << "korvex restore: not a declaration table, passed over: " << cp850::to_utf8(n) << "\n";
       return status;
     }
-    if (start_batch(s, io, "restore", "")) return status = 1;
+    if (auto refused = start_batch(s, io, "restore", "")) return status = *refused;
     // Our own openings of the terminal's folder would hold the tables the restore replaces.
     (void)s.part<WorkAreas>().close_all();
     const std::string to = absolute(s, o.to);

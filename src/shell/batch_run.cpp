@@ -1,5 +1,6 @@
 #include "shell/batch_run.h"
 
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -39,13 +40,23 @@ class NoKeyboard final : public KeyInput {
   int escapes_ = 0;
 };
 
-// The messages and questions of the window layer, as lines on `err`.
+// The messages and questions of the window layer, as lines on `err`.  As
+// with the store's notices: the kept window's progress only with --verbose,
+// a wait ("Aguardando ...") once however often it was tried.
 void write_console_log(CommandIo& io, std::string_view name, const Console& con, std::size_t from) {
   const auto& log = con.log();
+  std::string waiting;
   for (std::size_t i = from; i < log.size(); ++i) {
     std::string text;
     for (const auto& l : log[i].lines)
       if (!l.empty()) text += (text.empty() ? "" : " ") + l;
+    if (text.starts_with("Aguardando")) {
+      if (text == waiting) continue;
+      waiting = text;
+    } else {
+      if (log[i].kind == "MENS3" && !io.verbose) continue;
+      waiting.clear();
+    }
     const bool question = log[i].kind.starts_with("AVISOSN") || !log[i].answer.empty();
     if (question) text = std::string("question refused (answered Não): "_cp) + text;
     io.err << "korvex " << name << ": " << cp850::to_utf8(text) << '\n';
@@ -58,7 +69,8 @@ int run_batch(CommandIo& io, std::string_view name, const std::function<int(Sess
               Clock& clock, BatchOptions options) {
   Session session(os, clock);
   declare_program_variables(session);
-  session.part<StoreNotices>().install(std::make_unique<StreamNotices>(os, io.err, "korvex " + std::string(name) + ": ", std::move(options.answers)));
+  session.part<StoreNotices>().install(std::make_unique<StreamNotices>(
+      os, io.err, "korvex " + std::string(name) + ": ", std::move(options.answers), io.verbose));
   NoKeyboard keyboard;
   Console& con = session.part<Console>();
   con.attach(keyboard, nullptr);
@@ -77,7 +89,23 @@ int run_batch(CommandIo& io, std::string_view name, const std::function<int(Sess
   return failure.empty() ? status : command_failed(io, name, failure);
 }
 
+std::string batch_program_folder(Os& os) {
+  if (auto home = os.env("KVHOME"); home && !trim(*home).empty()) return BAR_FORA(trim(*home));
+  auto cwd = os.current_dir();
+  return cwd.ok() ? BAR_FORA(*cwd) : std::string(".");
+}
+
+void use_program_folder(const std::string& dir) {
+  if (!dir.empty()) ::setenv("KVHOME", cp850::to_utf8(dir).c_str(), 1);
+}
+
 std::optional<int> start_batch(Session& s, CommandIo& io, std::string_view name, const std::string& folder) {
+  // Only the start of the program makes a new office: a batch command
+  // started elsewhere would leave the program's tables in that folder.
+  if (!is_program_folder(s.os(), batch_program_folder(s.os()))) {
+    (void)command_failed(io, name, cp850::to_utf8(S("pasta do programa não encontrada: use --dir ou KVHOME"_cp)));
+    return 2;
+  }
   const auto env = s.os().env("TERMINAL");
   if (auto refused = start_up(s, env && !trim(*env).empty() ? trim(*env) : "00")) return *refused;
   if (folder.empty()) return std::nullopt;

@@ -34,10 +34,18 @@ int run_batch(CommandIo& io, std::string_view name, const std::function<int(Sess
 int run_batch(CommandIo& io, std::string_view name, const std::function<int(Session&)>& body,
               BatchOptions options = {});
 
+// The program folder a batch command runs on: KVHOME when set, else the
+// current folder.
+std::string batch_program_folder(Os& os);
+// --dir DIR of a batch command: the program folder for this process (KVHOME);
+// nothing when `dir` is empty.
+void use_program_folder(const std::string& dir);
+
 // The program started for a batch command as terminal TERMINAL (else "00"),
 // on the folder of declarations `folder` when one is given (else the
 // terminal's current one).  Nothing when ready; else the exit status, the
-// reason written on err.
+// reason written on err: 2 when the program folder is not one the program
+// has started in ("pasta do programa não encontrada: use --dir ou KVHOME").
 std::optional<int> start_batch(Session& s, CommandIo& io, std::string_view name, const std::string& folder);
 
 }  // namespace kx

@@ -26,7 +26,8 @@ void print_help(std::ostream& out, const std::vector<Command>& commands) {
       for (std::size_t i = c.name.size(); i < 12; ++i) out << ' ';
       out << c.summary << '\n';
     }
-    out << "\nRun 'korvex <command> --help' for a command's options.\n";
+    out << "\nRun 'korvex <command> --help' for a command's options. Every command takes\n"
+           "--verbose: the progress of the program's tables is written on stderr too.\n";
   }
 }
 
@@ -68,6 +69,10 @@ int run_cli(const std::vector<std::string>& args, const std::vector<Command>& co
     return 2;
   }
   std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (auto v = std::find(rest.begin(), rest.end(), "--verbose"); v != rest.end()) {
+    io.verbose = true;
+    rest.erase(v);
+  }
   if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
     io.out << it->usage;
     if (!it->usage.empty() && it->usage.back() != '\n') io.out << '\n';

@@ -15,6 +15,9 @@ namespace kx {
 struct CommandIo {
   std::ostream& out;
   std::ostream& err;
+  // --verbose on the command line: the store's progress notices ("Verificando
+  // o Arquivo ...", "Criando ...") are written on err too.
+  bool verbose = false;
 };
 
 struct Command {

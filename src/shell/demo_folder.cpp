@@ -213,7 +213,8 @@ Status add_contributor(Tables& t, Dice& dice, int i, int kind, int extra) {
 }  // namespace
 
 Status write_demo_folder(Os& base, const std::string& dir_in, const DemoOptions& options) {
-  const std::string dir = BAR_FORA(dir_in);
+  // Kept absolute in the folder list and the configuration.
+  const std::string dir = absolute_folder(base, dir_in);
   if (Status st = make_folders(base, dir); !st.ok()) return st;
   if (file_exists(base, join_path(dir, declaration_base(table::Contributors) + ".DBF")))
     return Status(StatusCode::Exists, "demo-folder", dir, 0, "the folder already holds contributors");

@@ -6,6 +6,7 @@
 #include "platform/core/cp850.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "store/folders.h"
 #include "store/reference_tables.h"
 #include "store/xbase/table.h"
 
@@ -44,7 +45,7 @@ std::string program_folder(Os& os, const std::string& dir) {
 // Writing into a folder that was never a program folder (the current
 // folder by mistake) is refused unless the folder was named with --dir.
 Status program_folder_check(Os& os, const std::string& folder, const std::string& dir) {
-  if (!dir.empty() || file_exists(os, join_path(folder, "DEFINE.DBF")) || file_exists(os, join_path(folder, "CONFIG.DBF")))
+  if (!dir.empty() || is_program_folder(os, folder))
     return Status();
   return Status(StatusCode::NotFound, "", folder, 0,
                 "not a program folder (no DEFINE.DBF): start korvex there first, or name it with --dir");

@@ -279,7 +279,7 @@ bool load_printer_setup(Session& s) {
 bool list_current_folder(Session& s) {
   Area* list = area(s, table::FolderList);
   if (!list) return false;
-  const std::string current = BAR_FORA(s.vars().c("ROTADOANO"));
+  const std::string current = absolute_folder(s.os(), s.vars().c("ROTADOANO"));
   for (Status st = list->go_top(); st.ok() && !list->eof(); st = list->skip()) {
     auto dir = list->get("DIRETOR");
     if (!dir.ok() || !same_folder(trim(dir->text()), current)) continue;

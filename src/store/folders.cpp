@@ -30,7 +30,66 @@ std::string text_of(Area& a, std::string_view field) {
 
 std::string os_path(std::string_view stored) { return BAR_FORA(forward_slashes(stored)); }
 
+struct FolderRow {
+  std::uint32_t recno;  // 0: the row was removed
+  std::string folder;
+};
+
+bool is_absolute(std::string_view p);
+
+// A relative path of the list (written before paths were kept absolute) is
+// made absolute once, here, and a folder listed twice keeps its first row
+// (selected when either was).  Rows too long to hold the absolute path keep
+// the relative one.
+void dedupe_rows(Session& s, Area& list, std::vector<FolderRow>& rows) {
+  Notices& ui = store_notices(s);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    FolderRow& r = rows[i];
+    if (r.folder.empty()) continue;
+    const std::string absolute = absolute_folder(s.os(), r.folder);
+    std::size_t first = i;
+    for (std::size_t j = 0; j < i && first == i; ++j)
+      if (rows[j].recno != 0 && same_folder(rows[j].folder, absolute)) first = j;
+    if (first == i && (absolute == r.folder || !path_fits(absolute))) continue;
+    if (!list.go_to(r.recno).ok() || !rec_lock_in(s, &list, 5)) continue;
+    const bool selected = text_of(list, "SELEC") == "S";
+    Status st = first == i ? list.replace("DIRETOR", Value(absolute)) : list.delete_record();
+    (void)list.unlock();
+    if (!st.ok()) {
+      ui.message(st.message());
+      continue;
+    }
+    if (first == i) {
+      r.folder = absolute;
+      continue;
+    }
+    r.recno = 0;
+    if (selected && list.go_to(rows[first].recno).ok() && rec_lock_in(s, &list, 5)) {
+      (void)list.replace("SELEC", Value("S"));
+      (void)list.unlock();
+    }
+  }
+}
+
+bool is_absolute(std::string_view p) {
+  return p.starts_with("/") || p.starts_with("\\\\") || (p.size() >= 2 && p[1] == ':');
+}
+
 }  // namespace
+
+std::string absolute_folder(Os& os, std::string_view path) {
+  const std::string typed = BAR_FORA(rtrim(path));
+  if (typed.empty() || is_absolute(typed)) return typed;
+  std::string rest = os_path(typed);
+  while (rest.starts_with("./")) rest.erase(0, 2);
+  auto cwd = os.current_dir();
+  if (!cwd.ok()) return typed;
+  return rest == "." || rest.empty() ? BAR_FORA(*cwd) : BAR_FORA(join_path(*cwd, rest));
+}
+
+bool is_program_folder(Os& os, const std::string& folder) {
+  return file_exists(os, join_path(folder, "DEFINE.DBF")) || file_exists(os, join_path(folder, "CONFIG.DBF"));
+}
 
 bool path_fits(std::string_view path) { return path.size() <= static_cast<std::size_t>(kPathWidth); }
 
@@ -62,15 +121,13 @@ Status open_everything(Session& s, bool progress) {
   if (Status st = open_folder_list(s); !st.ok()) return st;
   Area* list = wa.area(table::FolderList);
   // 2. Folders that are gone leave the list; the others are upgraded.
-  struct Row {
-    std::uint32_t recno;
-    std::string folder;
-  };
-  std::vector<Row> rows;
+  std::vector<FolderRow> rows;
   for (Status st = list->go_top(); st.ok() && !list->eof(); st = list->skip())
-    rows.push_back({list->recno(), text_of(*list, "DIRETOR")});
+    if (!list->deleted()) rows.push_back({list->recno(), text_of(*list, "DIRETOR")});
   const std::string kept_folder = store_var(s, "ROTADOANO"), kept_loc = store_var(s, "LOCARQ");
-  for (const Row& r : rows) {
+  dedupe_rows(s, *list, rows);
+  for (const FolderRow& r : rows) {
+    if (r.recno == 0) continue;  // a second row of a folder listed already: gone
     switch (folder_state(s, r.folder)) {
       case FolderState::Gone:
         if (list->go_to(r.recno).ok() && rec_lock_in(s, list, 5)) {
@@ -119,7 +176,7 @@ bool add_folder(Session& s, std::string_view path) {
   Notices& ui = store_notices(s);
   Area* list = s.part<WorkAreas>().area(table::FolderList);
   if (!list) return false;
-  const std::string folder = BAR_FORA(rtrim(path));
+  const std::string folder = absolute_folder(s.os(), path);
   if (!path_fits(folder)) {
     ui.message("Caminho com mais de 80 caracteres: " + folder);
     return false;
@@ -214,7 +271,7 @@ bool trocasim(Session& s, int mode) {
   std::string folder = text_of(*list, "DIRETOR");
   Status st = list->replace("SELEC", Value("S"));
   if (folder.empty()) {
-    folder = folder_path(s, Folder::Program);
+    folder = absolute_folder(s.os(), folder_path(s, Folder::Program));
     if (st.ok()) st = list->replace("DIRETOR", Value(folder));
   } else if (!cri_ndir(s, folder, " KORVEX")) {
     (void)list->unlock();

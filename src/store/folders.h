@@ -19,6 +19,7 @@
 
 namespace kx {
 
+class Os;
 class Session;
 
 inline constexpr int kPathWidth = 80;
@@ -28,12 +29,23 @@ bool path_fits(std::string_view path);
 // Two folder paths name the same folder (case and a trailing '/' ignored).
 bool same_folder(std::string_view a, std::string_view b);
 
+// A folder path as the folder list keeps it: absolute.  A relative one is
+// taken from the current folder (".", "./" and a trailing '/' dropped); an
+// absolute one ("/...", "C:...", "\\server...") is kept as typed.
+std::string absolute_folder(Os& os, std::string_view path);
+
+// Whether `folder` is a program folder: one the program has started in
+// (its DEFINE.DBF or CONFIG.DBF is there).  Only the start of the program
+// makes a new one.
+bool is_program_folder(Os& os, const std::string& folder);
+
 enum class FolderState { Present, Gone, Unreachable };
 FolderState folder_state(Session& s, std::string_view path);
 
 // ABERTURA 0: the folder list exclusively (Busy when another copy of the
 // program runs with this terminal number), rows of folders that are gone
-// removed, the structure upgrade on every listed folder, the program
+// removed, a relative path (an old list's) made absolute and a folder listed
+// twice kept once, the structure upgrade on every listed folder, the program
 // folder's tables opened (created and indexed where needed), and the folder
 // list left open and current.  `progress`: the openings show their
 // progress messages.
@@ -43,7 +55,8 @@ Status open_everything(Session& s, bool progress = false);
 // (the list opened when it is not; its position kept).
 std::vector<std::string> listed_folders(Session& s);
 
-// Adds a folder row to the open folder list (refused when longer than 80).
+// Adds a folder row to the open folder list, its path made absolute, unless
+// the folder is listed already (refused when longer than 80).
 bool add_folder(Session& s, std::string_view path);
 
 // TROCASIM: makes the folder-list row under the cursor the folder in hand

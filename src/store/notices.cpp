@@ -43,11 +43,35 @@ std::vector<std::string> RecordingNotices::texts(std::string_view kind) const {
   return out;
 }
 
-void StreamNotices::line(std::string_view text) { err_ << prefix_ << cp850::to_utf8(text) << '\n' << std::flush; }
-void StreamNotices::bottom(std::string_view text) {
-  if (!text.empty()) line(text);
+namespace {
+
+bool is_wait(std::string_view text) { return text.starts_with("Aguardando"); }
+
+}  // namespace
+
+void StreamNotices::line(std::string_view text) {
+  waiting_.clear();
+  err_ << prefix_ << cp850::to_utf8(text) << '\n' << std::flush;
 }
-void StreamNotices::kept(std::string_view text) { line(text); }
+
+bool StreamNotices::new_wait(std::string_view text) {
+  if (text == waiting_) return false;
+  line(text);
+  waiting_ = text;
+  return true;
+}
+
+void StreamNotices::bottom(std::string_view text) {
+  if (text.empty()) waiting_.clear();
+  else if (is_wait(text)) (void)new_wait(text);
+  else line(text);
+}
+
+void StreamNotices::kept(std::string_view text) {
+  if (is_wait(text)) (void)new_wait(text);
+  else if (verbose_) line(text);
+}
+
 void StreamNotices::message(std::string_view text) { line(text); }
 
 bool StreamNotices::ask(const std::vector<std::string>& lines) {

@@ -73,24 +73,32 @@ class RecordingNotices final : public Notices {
 
 // Notices of a batch command: every notice a line on `err` (UTF-8) after
 // `prefix`, the waits slept on the Os; a question takes the next of
-// `answers`, else it is refused (Não) and the line says so.
+// `answers`, else it is refused (Não) and the line says so.  The kept
+// window's progress ("Verificando o Arquivo ...", "Criando ...") is written
+// only when `verbose`; a wait notice ("Aguardando ...") once per wait, not
+// once per try: again only after the wait ended (the window closed, the
+// bottom row blanked) or another notice came between.
 class StreamNotices final : public Notices {
  public:
-  StreamNotices(Os& os, std::ostream& err, std::string prefix, std::deque<bool> answers = {})
-      : os_(os), err_(err), prefix_(std::move(prefix)), answers_(std::move(answers)) {}
+  StreamNotices(Os& os, std::ostream& err, std::string prefix, std::deque<bool> answers = {}, bool verbose = false)
+      : os_(os), err_(err), prefix_(std::move(prefix)), answers_(std::move(answers)), verbose_(verbose) {}
   void bottom(std::string_view text) override;
   void kept(std::string_view text) override;
-  void close_kept() override {}
+  void close_kept() override { waiting_.clear(); }
   void message(std::string_view text) override;
   bool ask(const std::vector<std::string>& lines) override;
   bool escape_within(std::chrono::milliseconds wait) override;
 
  private:
   void line(std::string_view text);
+  // A wait notice: false when it repeats the wait already told.
+  bool new_wait(std::string_view text);
   Os& os_;
   std::ostream& err_;
   std::string prefix_;
   std::deque<bool> answers_;
+  bool verbose_;
+  std::string waiting_;  // the wait being told
 };
 
 // The session's notices: the installed implementation, or the recording one.

@@ -19,6 +19,7 @@
 #include "shell/session_vars.h"
 #include "store/catalog_fields.h"
 #include "store/declaration_copy.h"
+#include "store/folders.h"
 #include "store/lock_waits.h"
 #include "store/notices.h"
 #include "store/opening.h"
@@ -36,8 +37,9 @@ const char* const kCalcUsage =
     "as a final save does, and stores the summary in tables 1 and 9. Without a CPF every\n"
     "contributor, in CPF order. One line per contributor on standard output:\n"
     "CPF, model, total tax due, balance (negative: refund), quotas x value, and whether\n"
-    "the stored result was \"igual\" or \"alterado\". --dry-run writes nothing. A contributor\n"
-    "open on a terminal, changed meanwhile or unknown is skipped (exit status 1).\n"
+    "the stored result was \"igual\" or \"alterado\" (\"protegida\": its status locks it against\n"
+    "changes, so it is never written). --dry-run writes nothing. A contributor open on a\n"
+    "terminal, changed meanwhile or unknown is skipped (exit status 1).\n"
     "PROGRAM is the program folder (else KVHOME, else the current folder).\n";
 
 namespace {
@@ -147,6 +149,7 @@ struct Contributor {
   Fields was_summary, was_master;  // the values on disk of the fields written
   std::vector<std::vector<std::string>> notices;
   bool was_same = false;
+  bool locked = false;  // its status locks it against changes: shown, never written
   Fields summary, master;
 };
 
@@ -195,6 +198,7 @@ struct Recalc {
   DeadlineNotices& notices;
   const CalcOptions& options;
   std::ostream& err;
+  int locking = 0;  // the office's locking status (0: none)
   int skipped = 0;
   std::vector<Contributor> people{};
   std::map<std::string, std::size_t> by_cpf{};
@@ -210,8 +214,8 @@ struct Recalc {
   void take(Area& m, Area& summary, const std::string& cpf);
   Status read_details();
   void compute_all(Date today);
-  Status write(int locking);
-  bool write_one(Contributor& c, Area& m, Area& summary, int locking);
+  Status write();
+  bool write_one(Contributor& c, Area& m, Area& summary);
   void report(std::ostream& out) const;
 };
 
@@ -253,6 +257,8 @@ void Recalc::take(Area& m, Area& summary, const std::string& cpf) {
   }
   Contributor c;
   c.cpf = cpf;
+  const Value status = field(m, "ESTATUS");
+  c.locked = locking != 0 && status.type() == Type::N && status.number() == Decimal(locking);
   Figures disk_master, disk_summary;
   read_figures(disk_master, m);
   read_figures(disk_summary, summary);
@@ -304,7 +310,7 @@ void Recalc::compute_all(Date today) {
 }
 
 // Writing, under the hold on table 1 again.
-Status Recalc::write(int locking) {
+Status Recalc::write() {
   auto master = hold_table(table::Contributors);
   if (!master.ok()) return master.status();
   auto gate = hold_table(table::Summary);
@@ -312,7 +318,7 @@ Status Recalc::write(int locking) {
   Area& m = **master;
   Area& summary = **gate;
   for (Contributor& c : people)
-    if (!write_one(c, m, summary, locking)) not_written.insert(c.cpf);
+    if (!write_one(c, m, summary)) not_written.insert(c.cpf);
   (void)summary.close();
   (void)m.close();
   return Status();
@@ -320,14 +326,12 @@ Status Recalc::write(int locking) {
 
 // Stores the contributor's computed fields unless another terminal has it or saved it meanwhile; false when it
 // was skipped (told on the error stream).  A declaration locked against changes is left as it is.
-bool Recalc::write_one(Contributor& c, Area& m, Area& summary, int locking) {
+bool Recalc::write_one(Contributor& c, Area& m, Area& summary) {
   if (!seek_cpf(m, c.cpf)) {
     skip(c.cpf, "unknown CPF");
     return false;
   }
-  const Value st = field(m, "ESTATUS");
-  if (locking != 0 && st.type() == Type::N && st.number() == Decimal(locking))
-    return true;  // locked against changes: shown, never written
+  if (c.locked) return true;  // locked against changes: shown, never written
   notices.reset(options.lock_seconds);
   if (!rec_lock_in(s, &m, options.lock_seconds)) {
     skip(c.cpf, "its master row is locked by another terminal");
@@ -371,7 +375,7 @@ void Recalc::report(std::ostream& out) const {
     if (f[line(36)].sign() > 0 && f[line(36)] < minimum_payable()) quotas = "não pagar";
     else quotas = std::to_string(f.quotas()) + "x" + plain(f[line(37)]);
     out << c.cpf << '\t' << (f.simplified() ? "simplificado" : "completo") << '\t' << plain(f[line(26)]) << '\t'
-        << plain(f[Num::IMPPGRE]) << '\t' << quotas << '\t' << (c.was_same ? "igual" : "alterado") << '\n';
+        << plain(f[Num::IMPPGRE]) << '\t' << quotas << '\t' << (c.locked ? "protegida" : c.was_same ? "igual" : "alterado") << '\n';
   }
 }
 
@@ -390,13 +394,12 @@ Result<int> recalculate(Os& os, Clock& clock, const CalcOptions& options, std::o
   s.part<StoreNotices>().install(std::move(owned));
   s.part<WorkAreas>().set_hide_deleted(true);
 
-  const int locking = locking_status(s);
-  Recalc run{s, notices, options, err};
+  Recalc run{s, notices, options, err, locking_status(s)};
   if (Status st = run.read(); !st.ok()) return st;
   run.compute_all(clock.today());
   if (options.after_reading) options.after_reading();
   if (!options.dry_run && !run.people.empty())
-    if (Status st = run.write(locking); !st.ok()) return st;
+    if (Status st = run.write(); !st.ok()) return st;
   run.report(out);
   return run.skipped > 0 ? 1 : 0;
 }
@@ -433,6 +436,11 @@ int calc_command(CommandIo& io, std::span<const std::string> args) {
     auto cwd = os.current_dir();
     o.program = home && !home->empty() ? *home : cwd.ok() ? *cwd : std::string(".");
   }
+  if (!is_program_folder(os, BAR_FORA(o.program))) {
+    using namespace kx::literals;
+    io.err << "korvex calc: " << cp850::to_utf8(S("pasta do programa não encontrada: use --dir ou KVHOME"_cp)) << '\n';
+    return 2;
+  }
   SystemClock clock(os);
   if (o.folder.empty()) {
     // The terminal's current folder, from its configuration row.
@@ -449,8 +457,14 @@ int calc_command(CommandIo& io, std::span<const std::string> args) {
         for (Status st = c->go_top(); st.ok() && !c->eof(); st = c->skip())
           rows.emplace_back(rtrim(field(*c, "NRO_TERM").text()), rtrim(field(*c, "ROTADOANO").text()));
     (void)s.part<WorkAreas>().close_all();
+    bool has_row = false;
     for (const auto& [nro, folder] : rows)
-      if (terminal.empty() ? rows.size() == 1 : nro == terminal) o.folder = folder;
+      if (terminal.empty() ? rows.size() == 1 : nro == terminal) {
+        o.folder = folder;
+        has_row = true;
+      }
+    // A terminal with no row yet: the program folder's own data, as its first start would take.
+    if (!has_row && (!terminal.empty() || rows.empty())) o.folder = BAR_FORA(o.program);
     if (o.folder.empty()) {
       io.err << "korvex calc: no current folder known for "
              << (terminal.empty() ? std::string("the terminal (set TERMINAL)") : "terminal " + terminal)

@@ -7,12 +7,14 @@
 #include "entry/checks.h"
 #include "entry/lists.h"
 #include "platform/core/cp850.h"
+#include "platform/core/picture.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/ui/ui_hotkeys.h"
 #include "shell/declaration.h"
 #include "shell/program.h"
 #include "shell/session_vars.h"
+#include "store/catalog_fields.h"
 #include "store/declaration_copy.h"
 #include "store/tables.h"
 #include "store/xbase/area.h"
@@ -210,6 +212,49 @@ TEST(Screens, TheCatalogueIsSoundAndItsLintCatchesFaults) {
     ASSERT_FALSE(faults.empty()) << c.what;
     EXPECT_NE(faults[0].find(c.what), std::string::npos) << c.what << ": " << faults[0];
   }
+}
+
+// Every amount a drawn value or a field of a stored amount can hold shows
+// whole: the largest and the most negative of its field (money, N 12,2,
+// where the variable is not a stored field), never asterisks.
+TEST(Screens, LargestStoredAmountsShowWhole) {
+  Screens t;
+  auto shape = [](std::string_view var) -> std::optional<NumberShape> {
+    for (int n : {table::Summary, table::Contributors})
+      if (const TableDecl* d = table_decl(n))
+        if (int i = d->find(var); i >= 0 && d->fields[static_cast<std::size_t>(i)].type == 'N')
+          return NumberShape{d->fields[static_cast<std::size_t>(i)].width, d->fields[static_cast<std::size_t>(i)].decimals};
+    return std::nullopt;
+  };
+  int checked = 0;
+  auto check = [&](const ScreenDecl& d, std::string_view var, std::string_view picture, bool typed) {
+    const std::string first(var.substr(0, var.find('+')));
+    const Picture pic = Picture::parse(picture);
+    if (pic.mask.find('9') == std::string::npos || t.vars().get(first).type() != Type::N) return;
+    const auto stored = shape(first);
+    if (typed && !stored) return;  // a typed session value is bounded by its picture
+    const NumberShape sh = stored.value_or(NumberShape{12, 2});
+    if (sh.decimals != 2) return;
+    const int digits = sh.width - 3;
+    const Decimal largest = Decimal::parse(std::string(static_cast<std::size_t>(digits), '9') + ".99").value();
+    const Decimal lowest = Decimal::parse("-" + std::string(static_cast<std::size_t>(digits - 1), '9') + ".99").value();
+    for (const Decimal& x : {largest, lowest}) {
+      const std::string text = transform(Value(x), picture);
+      EXPECT_EQ(text.find('*'), std::string::npos)
+          << "screen " << d.screen << "/" << d.item << " " << var << " " << picture << ": " << text;
+      ++checked;
+    }
+  };
+  for (const ScreenDecl& d : screen_catalogue()) {
+    for (const ScreenValue& v : d.values) check(d, v.var, v.picture, false);
+    for (const ScreenField& f : d.fields) check(d, f.var, f.picture, true);
+  }
+  EXPECT_GT(checked, 100);
+  // The totals box of screen 1 shows a real office's amount with its thousands set apart.
+  const ScreenDecl* box = screen_decl(1, 11, 0);
+  ASSERT_NE(box, nullptr);
+  ASSERT_FALSE(box->values.empty());
+  EXPECT_EQ(transform(Value(Decimal::parse("11222333.00").value()), box->values[0].picture), " 11222.333,00");
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST(Register, CompleteEntryOfOneContributor) {
       " ANA MARIA SOUZA   3234-5678",
       " RUA DAS FLORES 100 AP 5",
       " CENTRO - 01001-000 SAO PAULO SP  10/04/1970",
-      " Atencao! Aniversario nesse mes" + space(11) + "Imp. devido   1.771,62   2 Quotas",
+      " Atencao! Aniversario nesse mes" + space(7) + "Imp. devido       1.771,62   2 Quotas",
       space(10) + "Valor Cobrado" + space(8) + "        350,00",
       space(10) + "Senha acesso ABC123" + space(11) + "Codigo 123456789012",
       kSep79,
@@ -193,12 +193,16 @@ TEST(Register, CompleteEntryTaxLine) {
     int quotas;
     std::string line;
   };
-  const std::string at42 = space(42);
+  const std::string at38 = space(38);
   const Case cases[] = {
-      {"refund without sign", "-1234.56", 0, at42 + "Restituicao   1.234,56"},
-      {"exempt", "0", 0, at42 + "Isento"},
-      {"one quota", "500.00", 1, at42 + "Imp. devido     500,00   1 Quota"},
-      {"two quotas", "3000.00", 2, at42 + "Imp. devido   3.000,00   2 Quotas"},
+      {"refund without sign", "-1234.56", 0, at38 + "Restituicao       1.234,56"},
+      {"exempt", "0", 0, at38 + "Isento"},
+      {"one quota", "500.00", 1, at38 + "Imp. devido         500,00   1 Quota"},
+      {"two quotas", "3000.00", 2, at38 + "Imp. devido       3.000,00   2 Quotas"},
+      // Every amount the field holds (N 12,2) shows whole, the quota count in its place.
+      {"a real office's tax", "1400043.96", 8, at38 + "Imp. devido   1.400.043,96   8 Quotas"},
+      {"largest tax", "999999999.99", 8, at38 + "Imp. devido 999.999.999,99   8 Quotas"},
+      {"largest refund", "-99999999.99", 0, at38 + "Restituicao  99.999.999,99"},
   };
   RegisterSettings s = settings(RegisterForm::Complete, false);
   for (const Case& c : cases) {

@@ -19,6 +19,7 @@ Outcome run(std::vector<std::string> args) {
        [](CommandIo& io, std::span<const std::string> a) {
          if (a.empty()) throw CommandError{"a word is required"};
          for (const auto& w : a) io.out << w << ';';
+         if (io.verbose) io.out << "verbose";
          return 0;
        }},
       {"fail", "always fails", "Usage: korvex fail",
@@ -72,6 +73,13 @@ TEST(Cli, CommandsRunWithTheirOwnHelpAndOneLineErrors) {
   Outcome unknown = run({"frobnicate"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 1);
+}
+
+TEST(Cli, VerboseIsTakenByTheCommandLineNotByTheCommand) {
+  EXPECT_EQ(run({"echo", "a"}).out, "a;");
+  EXPECT_EQ(run({"echo", "--verbose", "a"}).out, "a;verbose");
+  EXPECT_EQ(run({"echo", "a", "--verbose"}).out, "a;verbose");
+  EXPECT_EQ(run({"echo", "--verbose"}).status, 2);  // the command still sees no word
 }
 
 }  // namespace

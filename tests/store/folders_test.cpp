@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "platform/core/cp850.h"
 #include "platform/os/fault_os.h"
 #include "platform/os/files.h"
@@ -75,6 +77,59 @@ TEST(Folders, GoneFoldersLeaveTheListUnreachableAndMixedCaseOnesStay) {
     EXPECT_EQ(found, c.stays) << c.folder;
   }
   EXPECT_EQ(rows.size(), 3u);
+}
+
+// The current folder made `dir` for the test's span.
+struct InFolder {
+  explicit InFolder(const std::string& dir) {
+    auto was = posix_os().current_dir();
+    if (was.ok()) before = *was;
+    EXPECT_EQ(::chdir(dir.c_str()), 0) << dir;
+  }
+  ~InFolder() { (void)::chdir(before.c_str()); }
+  std::string before;
+};
+
+TEST(Folders, AbsoluteFolderTakesRelativePathsFromTheCurrentFolder) {
+  StoreFixture f;
+  f.dir.mkdir("office/demo");
+  InFolder in(f.dir.file("office"));
+  const std::string here = *posix_os().current_dir();
+  const std::pair<std::string, std::string> cases[] = {
+      {"demo", here + "/demo"},   {"./demo/", here + "/demo"},           {".", here},
+      {"/srv/kx/dados", "/srv/kx/dados"}, {"C:\\KX\\DADOS", "C:\\KX\\DADOS"}, {"\\\\srv\\kx", "\\\\srv\\kx"},
+      {"", ""},
+  };
+  for (const auto& [typed, want] : cases) EXPECT_EQ(absolute_folder(posix_os(), typed), want) << typed;
+}
+
+// An old list holding one folder by a relative path and by its absolute one:
+// at its first reading the relative path is made absolute and the folder
+// keeps one row, selected when either was; a folder added by a relative
+// path is listed by its absolute one, and never twice.
+TEST(Folders, EachFolderIsListedOnceByItsAbsolutePath) {
+  StoreFixture f;
+  f.dir.mkdir("office/demo");
+  f.dir.mkdir("office/other");
+  ASSERT_TRUE(open_everything(f.s()).ok());
+  InFolder in(f.dir.file("office"));
+  const std::string demo = *posix_os().current_dir() + "/demo";
+  Area* list = f.areas().area(50);
+  ASSERT_NE(list, nullptr);
+  for (auto [selected, folder] : {std::pair<const char*, std::string>{"N", "demo"}, {"S", demo}, {"N", "./demo/"}}) {
+    ASSERT_TRUE(list->append_blank().ok());
+    ASSERT_TRUE(list->replace({{"SELEC", Value(selected)}, {"DIRETOR", Value(folder)}}).ok());
+    ASSERT_TRUE(list->unlock().ok());
+  }
+  ASSERT_TRUE(open_everything(f.s()).ok());
+  // In the list's order: by path, in capitals.
+  EXPECT_EQ(listed(f), (std::vector<std::string>{"S:" + demo, "S:" + f.dir.file("prog")}));
+
+  ASSERT_TRUE(add_folder(f.s(), "demo"));
+  ASSERT_TRUE(add_folder(f.s(), "other/"));
+  ASSERT_TRUE(add_folder(f.s(), *posix_os().current_dir() + "/other"));
+  const std::string other = *posix_os().current_dir() + "/other";
+  EXPECT_EQ(listed_folders(f.s()), (std::vector<std::string>{demo, other, f.dir.file("prog")}));
 }
 
 TEST(Folders, AFolderIsGoneOnlyWhenItsParentIsThereAndItIsNot) {

@@ -72,20 +72,26 @@ TEST(CalcCommand, DryRunWritesNothingAndASecondRunFindsItTheSame) {
   EXPECT_EQ(o.bytes("IMP0913.DBF"), master);
   const auto dry = o.lines();
   ASSERT_EQ(dry.size(), 10u);
+  auto count = [](const std::vector<std::string>& lines, std::string_view word) {
+    int n = 0;
+    for (const std::string& l : lines) n += columns(l)[5] == word;
+    return n;
+  };
   for (const std::string& l : dry) {
     const auto c = columns(l);
     ASSERT_EQ(c.size(), 6u) << l;
     EXPECT_EQ(c[0].size(), 11u);
     EXPECT_TRUE(c[1] == "simplificado" || c[1] == "completo") << l;
     EXPECT_NE(c[2].find('.'), std::string::npos) << l;  // plain amounts: 13322.41
-    EXPECT_EQ(c[5], "alterado") << l;                    // never computed before
   }
+  // Never computed before; the one with the office's locking status is protected.
+  EXPECT_EQ(count(dry, "alterado"), 9) << o.out;
+  EXPECT_EQ(count(dry, "protegida"), 1) << o.out;
   EXPECT_EQ(o.run(false), 0) << o.err;
   EXPECT_NE(o.bytes("IMP0113.DBF"), summary);
   EXPECT_EQ(o.run(false), 0) << o.err;
-  int same = 0;
-  for (const std::string& l : o.lines()) same += columns(l)[5] == "igual";
-  EXPECT_EQ(same, 9) << o.out;  // the one with the locking status is never written
+  EXPECT_EQ(count(o.lines(), "igual"), 9) << o.out;
+  EXPECT_EQ(count(o.lines(), "protegida"), 1) << o.out;  // never written, so never "alterado"
   // The figures written are those the dry run showed.
   for (std::size_t i = 0; i < dry.size(); ++i)
     EXPECT_EQ(columns(dry[i])[3], columns(o.lines()[i])[3]) << dry[i];
