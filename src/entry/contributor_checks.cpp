@@ -275,7 +275,7 @@ CheckResult muda_atv(FieldContext& c) {
   const std::string loaded = loaded_activity(c.s);
   if (wanted == loaded) return CheckResult::accept();
   const std::string cpf = var_text(c.s, "CPF");
-  const char* waiting = "Aguardando outro terminal carregar dados...";
+  const char* waiting = "Aguardando outro Terminal carregar dados...";
   // All or nothing: nothing is saved or reloaded until every table can be had.
   if (Status st = rural_tables_free(c.s, waiting); !st.ok()) {
     if (st.code() != StatusCode::Busy) (void)report_status(c.s, st);

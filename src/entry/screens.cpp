@@ -113,7 +113,7 @@ std::string help_line_text(Session& s, int n) {
     case 4: return "[Tab]=Muda para Dependentes";
     case 5: return S("Alt H=Help Alt I=Índice INS=Inclui DEL=Elimina TAB=Fim pag Alt Z ou X=Zoom"_cp);
     case 6: return S("[Esc]=Termina declaração [Tab]=Pagamentos efetuados"_cp);
-    case 8: return "Selecione a impressora com [S] - Verique a sequencia no manual de sua impressora";
+    case 8: return S("Selecione a impressora com [S] - Verique a sequência no manual de sua impressora"_cp);
     case 9: return S("Alt H=Help Alt I=Índice INS=Inclui DEL=Elimina TAB=Volta Alt L=N lin. "_cp);
     case 10: return "Marque [S] nos nomes - Esc termina |Alt(+)Marca todos | ALT(-)Desmarca";
     case 11: return S("Alt H=>Help Alt I=>Índice TAB=>Cálculo do Imposto"_cp);

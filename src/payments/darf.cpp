@@ -185,6 +185,20 @@ Priced price(Session& s, const Slip& slip, int n, const SelicRates& rates) {
   return p;
 }
 
+// The DARF window (slot 20): rows 2 to 22 and the whole width, so that the
+// contributor's window below is covered whole; the values fill rows 3 to 18.
+constexpr int kBoxTop = 2, kBoxBottom = 22;
+// "Confirma a alteração ?" below the values, over the window's last rows.
+constexpr int kConfirmTop = 19;
+
+// The form as it opens, before a quota or month is chosen: the labels, the
+// person and the payment date, no values.
+Priced blank_price() {
+  Priced p;
+  p.interest_percent = Decimal(0);
+  return p;
+}
+
 int count_of(const DarfState& d) { return d.kind == 5 || d.kind == 6 ? 1 : d.last - d.first + 1; }
 
 // The values of the DARF being chosen, shown in the dialog's window.
@@ -480,8 +494,9 @@ bool darf_dialog(Session& s) {
     const SelicRates rates = rates_of(s);
     if (selic_outdated(rates, s.clock().today())) mens(s, msg::kFramedBox, std::string(kSelicOutdated));
     Windows& win = s.part<Windows>();
-    open_box(s, 20, 2, 0, 21, 78);
+    open_box(s, 20, kBoxTop, 0, kBoxBottom, 79);
     win.write_at(20, 0, 2, S(" MINISTÉRIO DA FAZENDA SRF - D A R F "_cp));
+    show_values(s, Slip{}, blank_price());
     bool done = false, printing = false;
     while (!done) {
       // The quota or month (or the range).
@@ -496,19 +511,37 @@ bool darf_dialog(Session& s) {
       Vars& v = s.vars();
       v.declare("DF_VCTO", Value(slip->due));
       v.declare("DF_PGTO", Value(d.payment));
+      v.declare("DF_UTIL", Value(slip->next_business_day));
       show_values(s, *slip, price(s, *slip, d.first, rates));
       std::vector<GetField> fields;
       const WindowSlot* w = win.slot(20);
       if (kind == 6) add_typed_slip_fields(s, d, w, fields);
-      fields.push_back(var_field(v, "DF_VCTO", w->top + 4, w->left + 25, "@d"));
+      // The slip with the dates as typed so far (the next business day as typed while late).
+      auto typed = [&](std::optional<Date> util = std::nullopt) {
+        Slip out = *slip;
+        if (const Date due = v.get("DF_VCTO").date(); !due.is_empty()) out.due = due;
+        out.next_business_day = util ? *util : v.get("DF_UTIL").date();
+        return out;
+      };
+      const int util_row = w->top + 4, util_col = w->left + 64;
+      fields.push_back(var_field(v, "DF_VCTO", util_row, w->left + 25, "@d"));
+      // A due date changed: its next business day follows it.
+      fields.back().on_accept = [&](const Value& x) {
+        if (x.date().is_empty()) return;
+        v.set("DF_UTIL", Value(next_business_day(x.date())));
+        console_of(s).screen().write(util_row, util_col, v.get("DF_UTIL").date().dmy(), colour_var(s, "COR_TEL1"));
+      };
       fields.push_back(var_field(v, "DF_PGTO", w->top + 5, w->left + 14, "@d"));
+      fields.back().valid = [&](const Value& x) { return ValidResult::of(payment_date_ok(s, x.date(), typed())); };
+      // The next business day after the due date, editable while the payment is late (a holiday).
+      fields.push_back(var_field(v, "DF_UTIL", util_row, util_col, "@d"));
+      fields.back().when = [&] { return is_late(typed().due, v.get("DF_PGTO").date()); };
       fields.back().valid = [&](const Value& x) {
-        Slip typed = *slip;
-        if (const Date due = v.get("DF_VCTO").date(); !due.is_empty()) {
-          typed.due = due;
-          typed.next_business_day = next_business_day(due);
+        if (x.date().is_empty() || !(typed().due < x.date())) {
+          mens(s, msg::kFramedBox, S("O dia útil deve ser após o vencimento "_cp) + typed().due.dmy());
+          return ValidResult::refuse();
         }
-        return ValidResult::of(payment_date_ok(s, x.date(), typed));
+        return ValidResult::of(payment_date_ok(s, v.get("DF_PGTO").date(), typed(x.date())));
       };
       ReadOptions opts;
       opts.edit_colour = colour_var(s, "COR_GET");
@@ -521,15 +554,14 @@ bool darf_dialog(Session& s) {
         d.payment = v.get("DF_PGTO").date();
         // The slip priced again for the dates typed (not loaded again: no question twice).
         Slip again = kind == 6 ? load(s, d.first, true, single).value_or(*slip) : *slip;
-        if (!due.is_empty()) {
-          again.due = due;
-          again.next_business_day = next_business_day(due);
-        }
+        if (!due.is_empty()) again.due = due;
+        again.next_business_day = is_late(again.due, d.payment) ? v.get("DF_UTIL").date() : next_business_day(again.due);
         show_values(s, again, price(s, again, d.first, rates));
       }
-      for (auto name : {"DF_VCTO", "DF_PGTO", "D6_PER", "D6_COD", "D6_PRI", "D6_JUR", "D6_L1", "D6_L2", "D6_L3", "D6_L4", "D6_L5"})
+      for (auto name : {"DF_VCTO", "DF_PGTO", "DF_UTIL", "D6_PER", "D6_COD", "D6_PRI", "D6_JUR", "D6_L1", "D6_L2", "D6_L3", "D6_L4", "D6_L5"})
         v.release(name);
-      const std::string answer = avisosn(s, std::vector<std::string>{S("Confirma a alteração ?"_cp)}, AskKind::YesNoIgnore).text();
+      const std::string answer =
+          avisosn(s, std::vector<std::string>{S("Confirma a alteração ?"_cp)}, AskKind::YesNoIgnore, kConfirmTop).text();
       if (answer == "S") {
         done = printing = true;
       } else if (answer == "I") {

@@ -154,7 +154,7 @@ MenuOutcome confimp(Session& s) {
   const int k = con.wait_key();
   win.close(8);
   if (k != key::Esc) {
-    store_notices(s).bottom(S("Selecione a impressora com [S] - Verique a sequencia no manual de sua impressora"));
+    store_notices(s).bottom(S("Selecione a impressora com [S] - Verique a sequência no manual de sua impressora"_cp));
     const bool was_open = s.part<WorkAreas>().area(table::PrinterModels) != nullptr;
     const std::vector<std::uint32_t> before = marked_models(s);
     (void)edita(s, model_list());

@@ -1,6 +1,8 @@
 #include "shell/colour_screen.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -12,6 +14,7 @@
 #include "shell/colours.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/pickers.h"
+#include "platform/ui/window_vars.h"
 #include "platform/ui/windows.h"
 
 namespace kx {
@@ -33,6 +36,19 @@ int attr_of(Session& s, std::string_view var) {
 }
 
 unsigned char glyph(std::string_view cp) { return static_cast<unsigned char>(cp[0]); }
+
+// The keys of the screen, on the bottom row: of the element list, of the palette.
+constexpr std::string_view kListKeys = "Setas ou a inicial escolhem o item   Enter muda a cor   Esc sai";
+constexpr std::string_view kPaletteKeys = "Setas movem sobre as cores (aplicadas na hora)   Enter ou Esc termina";
+
+void key_line(Session& s, std::string_view text) {
+  MensArgs m;
+  m.style = msg::kNotice;
+  m.text = std::string(text);
+  m.left = std::string("C");
+  mens(s, m);
+  console_of(s).screen().show_cursor(false);  // the notice shows the cursor; the palette has none
+}
 
 void draw_palette(Session& s, const ColourScreenLayout& l, int current) {
   Windows& w = s.part<Windows>();
@@ -128,6 +144,7 @@ void escol_cor(Session& s, int element, bool from_menu) {
   const ColourElementDef& e = element_def(element);
   int attr = attr_of(s, e.attr_var) & 0x7F;
   int row = attr / 16, col = attr % 16;
+  key_line(s, kPaletteKeys);
   while (true) {
     if (!st.palette_shown) {
       draw_palette(s, l, attr);
@@ -169,14 +186,17 @@ void modcor(Session& s, bool from_menu) {
   destela(s, from_menu);
   s.part<ColourScreenState>().palette_shown = false;
   v.set("POSVER", Value(1));
+  set_option_helps(s, std::vector<std::string>(kColourElements.size(), std::string(kListKeys)));
   while (true) {
     v.set("OPCOES", Value("TCISEMHF"));
-    const int element = esc_opcao(s, kList, 8, 0, 17, 0);
+    const int element = esc_opcao(s, kList, 8, 0, 17, 0, false, true);
     if (element == 0) break;
     escol_cor(s, element, from_menu);
     destela(s, from_menu);
     v.set("POSVER", Value(element));
   }
+  set_option_helps(s, {});
+  mens(s, MensArgs{});  // the key line goes with the screen
   Windows& w = s.part<Windows>();
   w.close(kSample);
   w.close(kPalette);

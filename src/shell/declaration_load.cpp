@@ -206,6 +206,9 @@ bool inic_var(Session& s, Chosen how) {
     }
   }
   v.set("CPF", Value(cpf));  // a copy never changes the contributor
+  // Loaded: the window shows the name now known, and no progress any more.
+  window_line(s, 3, "Nome: " + text(s, "NOMECONTR"));
+  window_line(s, 5, "");
   fill_monthly_grid(s);
   if (const auto* balanco = find_part(s, part::kBalanco)) (*balanco)(s);
   if (number(s, "OPCAO_1") == 11)

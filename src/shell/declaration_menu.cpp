@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/core/cp850.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_hotkeys.h"
@@ -90,8 +91,9 @@ struct DeclarationItem {
   void (*before)(Session&, int id) = nullptr;
 };
 
-constexpr std::string_view kNoRural =
-    "Esse contribuinte não esta selecionado que tenha necessidade da Atividade Rural. Se for o caso va na tela de identificação e marque essa condição"_cp;
+// Too long for one row: a box of two lines, broken where both fit.
+constexpr std::string_view kNoRural1 = "Esse contribuinte não esta selecionado que tenha necessidade da Atividade"_cp;
+constexpr std::string_view kNoRural2 = "Rural. Se for o caso va na tela de identificação e marque essa condição"_cp;
 constexpr std::string_view kNoDependents = "Sem dependentes para usar essa opção"_cp;
 
 const std::vector<DeclarationItem>& declaration_items() {
@@ -136,12 +138,12 @@ const std::vector<DeclarationItem>& declaration_items() {
       {.id = 87, .screen = 9, .before = variable_income},
       {.id = 88, .screen = 9, .before = variable_income},
       {.id = 89, .screen = 9, .before = variable_income},
-      {.id = 91, .screen = 12, .needs = RuralActivity, .refusal = {kNoRural}},
-      {.id = 92, .screen = 13, .needs = RuralActivity, .refusal = {kNoRural}, .before = abroad_note},
-      {.id = 93, .screen = 14, .needs = RuralActivity, .refusal = {kNoRural}},
-      {.id = 94, .screen = 15, .needs = RuralActivity, .refusal = {kNoRural}},
-      {.id = 95, .screen = 16, .needs = RuralActivity, .refusal = {kNoRural}},
-      {.id = 96, .screen = 17, .needs = RuralActivity, .refusal = {kNoRural}},
+      {.id = 91, .screen = 12, .needs = RuralActivity, .refusal = {kNoRural1, kNoRural2}},
+      {.id = 92, .screen = 13, .needs = RuralActivity, .refusal = {kNoRural1, kNoRural2}, .before = abroad_note},
+      {.id = 93, .screen = 14, .needs = RuralActivity, .refusal = {kNoRural1, kNoRural2}},
+      {.id = 94, .screen = 15, .needs = RuralActivity, .refusal = {kNoRural1, kNoRural2}},
+      {.id = 95, .screen = 16, .needs = RuralActivity, .refusal = {kNoRural1, kNoRural2}},
+      {.id = 96, .screen = 17, .needs = RuralActivity, .refusal = {kNoRural1, kNoRural2}},
   };
   return items;
 }
@@ -266,7 +268,11 @@ void index_bar(Session& s, HotKeyContext& c, int open) {
   bar[1].items = {{"&Geral", 0, "", 201}, {"&Tela", 0, "", 202}, {"&Campo", 0, "", 203}, {S("&Funções"_cp), 0, "", 204}};
   MenuBar menu(std::move(bar), MenuColours::from_spec(text(s, "CORMENU")));
   MenuPosition pos{open, 1};
+  // The bar is drawn over the screen's own row 0: what it covered comes back.
+  Screen& scr = c.console.screen();
+  const SavedArea under = scr.save(Rect{0, 0, Screen::kRows - 1, Screen::kCols - 1});
   const int id = menu.run(c.console, pos, nullptr);
+  scr.restore(under);
   if (id >= 1 && id <= 12) {
     if (id == 12 && !rural(s)) return;
     s.vars().set("TECLAMUDA", Value(true));

@@ -10,6 +10,7 @@
 
 #include "platform/core/cp850.h"
 #include "platform/core/picture.h"
+#include "platform/core/text.h"
 #include "platform/os/paths.h"
 #include "platform/term/keys.h"
 #include "platform/ui/messages.h"
@@ -81,9 +82,20 @@ bool busca_outro(Session& s, const std::string& cpf) {
 // F8's filter: only contributors with rural activity.
 bool rural_only(Session& s) { return s.vars().has("FILTRO_TLM") && s.vars().get("FILTRO_TLM").logical(); }
 
+// The list's heading, over the columns of its rows.
+std::string list_heading() {
+  std::string h = padr("Nome do Contribuinte", 21) + " " + padr("CPF", 14) + " " + padr(S("Descrição"_cp), 13) +
+                  " TLM Sim " + padl("Impo/Rest.", 13) + " " + padl(" % ->", 6);
+  for (const char* what : {"Quota IR", "Carnê Leao", "Gan.Capital", "R.Variável"})
+    h += "  Qt " + padl(cp850::from_utf8(what), 13);
+  return h + "  Operador";
+}
+
 // The list of the folder's contributors in the order asked (1 name, 2 CPF,
 // 3 status), F8's filter applied: name, CPF, status, TLM, simplified, tax to
-// pay or refund and the balance percentage, and a footer with the counts.
+// pay or refund, the balance percentage, the DARFs counted (count and sum of
+// quotas, self-assessment, capital gains, variable income) and the operator,
+// and a footer with the counts.
 // The order stays for PgDn/PgUp.
 bool contributor_list(Session& s, int order) {
   Area* a = master(s);
@@ -109,9 +121,14 @@ bool contributor_list(Session& s, int order) {
     auto it = texts.find(status);
     std::string line = pad(name, 21) + " " + pad(trim(CONTAPONTO(cpf)), 14) + " " +
                        pad(it == texts.end() ? std::to_string(status) : it->second, 13) + " " +
-                       pad(field_text(*a, "TEMRURAL"), 1) + " " + pad(field_text(*a, "USAPADRAO"), 1) + " " +
+                       pad(" " + field_text(*a, "TEMRURAL"), 3) + " " + pad(" " + field_text(*a, "USAPADRAO"), 3) + " " +
                        transform(*a->get("IMPPGRE"), "@E 99,999,999.99") + " " +
                        transform(*a->get("INDGAS"), "@E 999.99");
+    // The DARFs a save counted: quotas, self-assessment, capital gains, variable income.
+    for (const char* kind : {"QUOTA", "CLEAO", "GCAPIT", "RVARIV"})
+      line += "  " + transform(*a->get(std::string("NR") + kind), "@Z 99") + " " +
+              transform(*a->get(std::string("DF") + kind), "@EZ 99,999,999.99");
+    line += "  " + field_text(*a, "NOMEAG");
     rows.push_back({order == 2 ? cpf : order == 3 ? nn(status) + cp850::upper(name) : cp850::upper(name), cpf, line});
   }
   (void)a->set_order(order == 2 ? 1 : order == 3 ? 3 : 2);
@@ -127,13 +144,16 @@ bool contributor_list(Session& s, int order) {
   // Above the contributor window (rows 16-22), never over it.
   w.define(12, number(s, "COR_TEL1"), number(s, "COR_TEL2"), number(s, "COR_TEL2"), 1, 1, 15, 78, 2);
   w.open(12);
-  w.write_at(12, 1, 1, S("Nome do Contribuinte  CPF            Descrição     T S    Impo/Rest.   % ->"_cp));
   const int total = static_cast<int>(rows.size());
   const auto pct = [&](int n) { return DIV(Decimal(n * 100), Decimal(total), 0).to_string(); };
   w.write_at(12, 13, 1, S("Declarações: "_cp) + std::to_string(total) + "  Simplificada: " + pct(simplified) +
                             "%  Completa: " + pct(total - simplified) + "%  Com TLM: " + std::to_string(rural_count));
   PickListOptions opts;
   opts.area = Rect{3, 2, 13, 77};
+  // Right and Left scroll the columns after the name.
+  opts.frozen = 22;
+  opts.heading_row = 2;
+  opts.heading = list_heading();
   const int chosen = pick_list(console_of(s), lines, opts);
   w.close(12);
   if (chosen <= 0) return false;

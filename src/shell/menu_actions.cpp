@@ -99,7 +99,15 @@ MenuOutcome send_with_status(Session& s) {
   opts.edit_colour = colour_var(s, "COR_GET");
   opts.shown_colour = colour_var(s, "COR_1_CLI");
   opts.notice_colour = colour_var(s, "COR_CLI_HE");
-  if (read_fields(console_of(s), fields, opts).last_key == key::Esc) return MenuOutcome::Done;
+  // The bare field is typed over the background: what it covered (the
+  // field and the bottom row of its notices) comes back once it is left.
+  Screen& scr = console_of(s).screen();
+  const SavedArea field_area = scr.save(Rect{7, 72, 7, 73});
+  const SavedArea notice_row = scr.save(Rect{24, 0, 24, Screen::kCols - 1});
+  const int last = read_fields(console_of(s), fields, opts).last_key;
+  scr.restore(notice_row);
+  scr.restore(field_area);
+  if (last == key::Esc) return MenuOutcome::Done;
   const int code = number(s, "SOESTE");
   const std::string desc = status_description(s, code).value_or("");
   const bool yes = ask_yes(s, {S("  A partir de agora somente as declarações com o "_cp),

@@ -10,10 +10,12 @@
 #include "platform/core/cp850.h"
 #include "platform/core/session.h"
 #include "platform/core/text.h"
+#include "platform/term/keys.h"
 #include "platform/os/os.h"
 #include "platform/ui/ui_hotkeys.h"
 #include "shell/background.h"
 #include "shell/declaration.h"
+#include "shell/help.h"
 #include "shell/cli.h"
 #include "shell/colours.h"
 #include "shell/main_menu.h"
@@ -166,7 +168,13 @@ int menu_loop(Session& s) {
   while (true) {
     const int wanted = static_cast<int>(v.n("NPOSMENU").to_int64());
     if (wanted != menu.pos.pulldown) menu.pos = MenuPosition{wanted, 1};
-    const int id = menu.bar->run(console_of(s), menu.pos, &hot);
+    int id = 0;
+    {
+      // F1 and Alt+H on the bar: the general help.
+      auto help_keys = hot.push("main menu");
+      for (int k : {key::F1, key::AltH}) help_keys.bind(k, [&s](HotKeyContext&) { txt_help(s, "GERAL"); });
+      id = menu.bar->run(console_of(s), menu.pos, &hot);
+    }
     v.set("NPOSMENU", Value(menu.pos.pulldown));
     if (id == 0) continue;  // Esc on the bar: the bar stays
     try {

@@ -43,7 +43,8 @@ dialog() {  # quota, payment date ("" keeps the one proposed)
   keys "$1"
   wait_for "07-Valor do principal" || fail "the DARF's values are not shown"
   keys Enter
-  if [ -n "$2" ]; then keys "$2"; else keys Enter; fi
+  # A late payment (a date given here) asks the next business day too: kept.
+  if [ -n "$2" ]; then keys "$2" Enter; else keys Enter; fi
   wait_for "Confirma a alteração ?" || fail "Confirma was not asked"
 }
 # "Não" at Confirma shows the values (the box no longer covers them) and asks again.
@@ -83,7 +84,7 @@ reveal
 wait_for " 1,60%" || fail "a June payment does not carry May's rate"
 keys 2
 wait_for "07-Valor do principal" || fail "the values again"
-keys Enter Enter
+keys Enter Enter Enter
 wait_for "Confirma a alteração ?" || fail "Confirma again"
 keys I
 wait_for "Código do DARF" || fail "Ignore did not go back to the kinds"

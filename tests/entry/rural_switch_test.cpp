@@ -108,8 +108,8 @@ TEST(RuralSwitch, EscWhileAnotherTerminalHoldsATableChangesNothing) {
   EXPECT_EQ(loaded_activity(t.s()), "S");
   EXPECT_EQ(t.copy_rows(table::RuralProperties), 2u);
   EXPECT_EQ(t.all_rows(), before);
-  EXPECT_TRUE(t.told("Aguardando outro terminal carregar dados...") ||
-              t.log_text().find("Aguardando outro terminal carregar dados...") != std::string::npos)
+  EXPECT_TRUE(t.told("Aguardando outro Terminal carregar dados...") ||
+              t.log_text().find("Aguardando outro Terminal carregar dados...") != std::string::npos)
       << t.log_text();
 }
 

@@ -397,6 +397,7 @@ TEST_F(Darfs, OneContributorsQuotaPricedPrintedAndLogged) {
   ASSERT_TRUE(load_contributor(s(), kCarla));
   keys().key(key::Enter).key(key::Enter).key('3');  // 0211, "Só uma", quota 3
   keys().key(key::Enter).text("15072013");          // due date kept; the payment date
+  keys().key(key::Enter);                           // late: the next business day, kept
   keys().key('S');                                  // "Confirma a alteração ?"
   keys().key('N');                                  // "Outro tipo de DARF? (S/N)"
   run();
@@ -416,7 +417,7 @@ TEST_F(Darfs, OneContributorsQuotaPricedPrintedAndLogged) {
 // a contributor without the quota is skipped without a word.
 TEST_F(Darfs, ABatchKeepsEveryContributorInOneFile) {
   keys().key(key::Enter).key(key::Enter).key('1');  // 0211, "Só uma", quota 1
-  keys().key(key::Enter).text("15072013").key('S');
+  keys().key(key::Enter).text("15072013").key(key::Enter).key('S');  // late: the next business day kept
   run();
   const std::string out = work("RELATOR00.TXT");
   EXPECT_EQ(count(out, "225.509.169-05"), 2) << log_text();

@@ -146,8 +146,13 @@ TEST(Declaration, ItemsRefusedByTheirConditionsSayWhy) {
   t.keys().key(key::F12).key(key::Enter).key(key::alt_letter('J')).key(key::Down).key(key::Enter).key(key::Enter);
   t.keys().key(key::alt_letter('F')).key('I').key(key::Esc);
   t.run();
-  EXPECT_TRUE(t.told(S("Esse contribuinte não esta selecionado que tenha necessidade da Atividade Rural. Se for o caso va na tela de identificação e marque essa condição"_cp)))
-      << t.log_text();
+  // The rural refusal is a box of two lines, the whole text seen.
+  const std::vector<std::string> rural = {
+      S("Esse contribuinte não esta selecionado que tenha necessidade da Atividade"_cp),
+      S("Rural. Se for o caso va na tela de identificação e marque essa condição"_cp)};
+  bool boxed = false;
+  for (const auto& e : t.con().log()) boxed = boxed || (e.kind == "AVISOSN0" && e.lines == rural);
+  EXPECT_TRUE(boxed) << t.log_text();
   EXPECT_TRUE(t.told(S("Sem dependentes para usar essa opção"_cp))) << t.log_text();
   EXPECT_TRUE(t.screens.empty());
 }
@@ -408,6 +413,11 @@ TEST(Declaration, TheRuralFilterAndTheContributorList) {
       ASSERT_TRUE((*a)->lock_record().ok());
       const bool first = rtrim((*a)->get("CPF")->text()) == kCpf;
       ASSERT_TRUE((*a)->replace({{"ORDEM", Value(5)}, {"TEMRURAL", Value(first ? "S" : "N")}}).ok());
+      if (first) {  // the DARFs its last save counted, and who saved it
+        ASSERT_TRUE((*a)->replace({{"NRQUOTA", Value(3)}, {"DFQUOTA", Value(*Decimal::parse("1234.56"))},
+                                   {"NRRVARIV", Value(2)}, {"DFRVARIV", Value(*Decimal::parse("77.10"))},
+                                   {"NOMEAG", Value("OPERADOR UM")}}).ok());
+      }
       ASSERT_TRUE((*a)->unlock().ok());
     }
     ASSERT_TRUE((*a)->close().ok());
@@ -422,8 +432,11 @@ TEST(Declaration, TheRuralFilterAndTheContributorList) {
   t.con().attach(t.keys(), &shown);
   ASSERT_EQ(rtrim(t.master("TEMRURAL").text()), "S");
   t.vars().set("ULT_CPF", Value(""));
-  // The list by CPF, Esc; F8; PgDn twice from the top: only the rural one.
-  t.keys().key(key::F2).key(key::Esc).key(key::F8).key(key::PgDn).key(key::PgDn).key(key::Esc);
+  // The list by CPF scrolled right to its last columns, Esc; F8; PgDn twice
+  // from the top: only the rural one.
+  t.keys().key(key::F2);
+  for (int i = 0; i < 10; ++i) t.keys().key(key::Right);
+  t.keys().key(key::Esc).key(key::F8).key(key::PgDn).key(key::PgDn).key(key::Esc);
   t.run();
   t.con().detach();
   const std::size_t footer = shown.all.find(S("Declarações: "_cp));
@@ -431,6 +444,10 @@ TEST(Declaration, TheRuralFilterAndTheContributorList) {
   EXPECT_EQ(shown.all.substr(footer, 60), S("Declarações: 2  Simplificada: 100%  Completa: 0%  Com TLM: 1"_cp))  // new ones start simplified
       << cp850::to_utf8(shown.all.substr(footer, 60));
   EXPECT_NE(shown.all.find("111.444.777-35 Incluída"_cp), std::string::npos);
+  // The columns as they scroll in: heading, then the counted DARFs and the operator.
+  for (const char* seen : {"TLM Sim", "Qt      Quota IR", "Qt    Carnê Leao", "Qt   Gan.Capital", "Qt    R.Variável",
+                           "Operador", " 3      1.234,56", " 2         77,10  OPERADOR UM"})
+    EXPECT_NE(shown.all.find(cp850::from_utf8(seen)), std::string::npos) << seen;
   EXPECT_EQ(t.master("ORDEM").number(), Decimal(0)) << t.log_text();  // the one shown when Esc ended it
   EXPECT_EQ(test::row_field(t.dir.file("IMP0913.DBF"), "97124171407", "ORDEM").number(), Decimal(5));
 }

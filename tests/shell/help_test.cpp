@@ -3,7 +3,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <optional>
 
+#include "platform/core/cp850.h"
 #include "platform/term/keys.h"
 #include "platform/core/text.h"
 #include "support/temp_dir.h"
@@ -16,6 +18,8 @@
 
 namespace kx {
 namespace {
+
+using namespace kx::literals;
 
 struct HelpFixture : test::ShellSession {
   testing::TempDir dir;
@@ -45,6 +49,32 @@ TEST(Help, ShowsTheTextInItsWindowAndRestoresTheScreenOnEsc) {
   EXPECT_EQ(t.con().log().back().lines, (std::vector<std::string>{"Ajuda geral do programa."}));
   EXPECT_EQ(t.row(2), before);
   EXPECT_FALSE(t.s.part<Windows>().is_open(8));
+}
+
+// The window's frame is whole: its text is blanked inside it, not over it.
+TEST(Help, TheWindowKeepsItsWholeFrame) {
+  HelpFixture t;
+  struct Shown final : Display {
+    std::optional<Screen> first;
+    void present(const Screen& scr) override {
+      if (!first) first = scr;
+    }
+    void bell() override {}
+  } shown;
+  t.con().attach(t.keys(), &shown);
+  t.keys().key(key::Esc);
+  txt_help(t.s, "GERAL");
+  t.con().detach();
+  ASSERT_TRUE(shown.first.has_value());
+  const Screen& scr = *shown.first;
+  // One line of text: the frame on rows 1 to 3, columns 0 to 64.
+  EXPECT_EQ(scr.text(1, 0, 5), S("┌─   "_cp));
+  EXPECT_EQ(scr.text(1, 5, 9), "H E L P  ");
+  EXPECT_EQ(scr.text(2, 0, 1), S("│"_cp));
+  EXPECT_EQ(scr.text(2, 64, 1), S("│"_cp));
+  EXPECT_EQ(scr.text(1, 64, 1), S("┐"_cp));
+  EXPECT_EQ(scr.text(3, 0, 3), S("└──"_cp));
+  EXPECT_EQ(scr.text(3, 64, 1), S("┘"_cp));
 }
 
 TEST(Help, LongTextsScrollThirteenRowsAtATime) {

@@ -285,7 +285,7 @@ Value answer_of(int kind, int b) {
 
 }  // namespace
 
-Value avisosn(Session& s, const std::vector<std::string>& lines_in, AskKind asked) {
+Value avisosn(Session& s, const std::vector<std::string>& lines_in, AskKind asked, int top) {
   const int kind = static_cast<int>(asked);
   Console& con = console_of(s);
   Screen& scr = con.screen();
@@ -310,8 +310,8 @@ Value avisosn(Session& s, const std::vector<std::string>& lines_in, AskKind aske
   for (const auto& l : lines) inner = std::max(inner, static_cast<int>(l.size()));
   const int width = inner + 4;
   const int height = static_cast<int>(lines.size()) + 4;
-  const Rect box{(25 - height) / 2, (80 - width) / 2, (25 - height) / 2 + height - 1,
-                 (80 - width) / 2 + width - 1};
+  const int first_row = top < 0 ? (25 - height) / 2 : std::clamp(top, 0, 25 - height);
+  const Rect box{first_row, (80 - width) / 2, first_row + height - 1, (80 - width) / 2 + width - 1};
   const SavedArea saved = scr.save(box);
   const WindowColours colours = window_colours(s);
   const Attr colour = colours.say;

@@ -91,8 +91,9 @@ enum class AskKind : int {
 // AVISOSN: a centred box with the lines and a row of buttons, in COR_SAY.
 // Left/Right/Tab move between the buttons, a button's first letter answers
 // with it, Enter answers with the highlighted one.  A kind outside the list
-// acts as Ok.
-Value avisosn(Session& s, const std::vector<std::string>& lines, AskKind kind);
+// acts as Ok.  `top` puts the box's first row there instead (kept on screen),
+// so that it does not hide what it asks about.
+Value avisosn(Session& s, const std::vector<std::string>& lines, AskKind kind, int top = -1);
 Value avisosn(Session& s, std::string_view line, AskKind kind);
 // AVISO: the text in COR_CLI_HE at (row, col).
 void aviso(Session& s, std::string_view text, int row = 24, int col = 0);

@@ -182,6 +182,26 @@ int pulldown_of_alt(const std::vector<Pulldown>& pulldowns, int k) {
   return 0;
 }
 
+// The pull-down and item (1-based) a shortcut key chooses, when one does.
+bool shortcut_of(const std::vector<Pulldown>& pulldowns, int k, int& pulldown, int& item) {
+  for (std::size_t p = 0; p < pulldowns.size() && k != 0; ++p)
+    for (std::size_t i = 0; i < pulldowns[p].items.size(); ++i) {
+      const MenuItem& m = pulldowns[p].items[i];
+      if (m.shortcut != k || !m.enabled || m.separator()) continue;
+      pulldown = static_cast<int>(p) + 1;
+      item = static_cast<int>(i) + 1;
+      return true;
+    }
+  return false;
+}
+
+// The first pull-down (1-based) whose hot letter is `up` (a capital), or 0.
+int pulldown_of_letter(const std::vector<Pulldown>& pulldowns, unsigned char up) {
+  for (int p = 1; p <= static_cast<int>(pulldowns.size()); ++p)
+    if (hot_letter(pulldowns[static_cast<std::size_t>(p - 1)].caption) == up) return p;
+  return 0;
+}
+
 }  // namespace
 
 int MenuBar::run(Console& con, MenuPosition& pos, const HotKeys* hot_keys) {
@@ -197,24 +217,19 @@ int MenuBar::run(Console& con, MenuPosition& pos, const HotKeys* hot_keys) {
     draw_bar(s, pos.pulldown);
     const SavedArea under = s.save(pulldown_rect(pos.pulldown));
     const SavedArea help_row = s.save(Rect{24, 0, 24, Screen::kCols - 1});
-    draw_pulldown(s, pos.pulldown, pos.item);
-    const std::string help = pos.item ? at(pos.pulldown, pos.item).help : std::string{};
-    s.write(24, 0, padr(help, Screen::kCols), colours_.item);
+    if (pos.open) {
+      draw_pulldown(s, pos.pulldown, pos.item);
+      const std::string help = pos.item ? at(pos.pulldown, pos.item).help : std::string{};
+      s.write(24, 0, padr(help, Screen::kCols), colours_.item);
+    }
     const InputEvent ev = con.wait_event();
     const int k = ev.key;
     int next_pulldown = pos.pulldown, next_item = pos.item;
+    bool next_open = pos.open;
 
     // Shortcut keys first: they work from anywhere in the bar.
-    bool handled = false;
-    for (int p = 1; p <= n && !handled; ++p)
-      for (int i = 1; i <= static_cast<int>(pulldowns_[static_cast<std::size_t>(p - 1)].items.size()); ++i)
-        if (k != 0 && at(p, i).shortcut == k && selectable(p, i)) {
-          next_pulldown = p;
-          next_item = i;
-          chosen = at(p, i).id;
-          handled = true;
-          break;
-        }
+    bool handled = shortcut_of(pulldowns_, k, next_pulldown, next_item);
+    if (handled) chosen = at(next_pulldown, next_item).id;
     if (!handled) {
       handled = true;
       switch (k) {
@@ -227,30 +242,34 @@ int MenuBar::run(Console& con, MenuPosition& pos, const HotKeys* hot_keys) {
           next_item = first(next_pulldown);
           break;
         case key::Down:
-          next_item = step(pos.pulldown, pos.item, 1);
-          break;
         case key::Up:
-          next_item = step(pos.pulldown, pos.item, -1);
+          // On a closed pull-down they open it, on its highlighted item.
+          if (pos.open) next_item = step(pos.pulldown, pos.item, k == key::Down ? 1 : -1);
+          next_open = true;
           break;
         case key::Home:
-          next_item = first(pos.pulldown);
+          if (pos.open) next_item = first(pos.pulldown);
           break;
         case key::End:
-          next_item = step(pos.pulldown, 0, -1);
+          if (pos.open) next_item = step(pos.pulldown, 0, -1);
           break;
         case key::Enter:
-          if (pos.item) chosen = at(pos.pulldown, pos.item).id;
+          if (!pos.open) next_open = true;
+          else if (pos.item) chosen = at(pos.pulldown, pos.item).id;
           break;
         case key::Esc:
-          chosen = 0;
+          // The open pull-down closes first; Esc on the bar leaves it.
+          if (pos.open) next_open = false;
+          else chosen = 0;
           break;
         case key::MouseLeft: {
           if (ev.row == row_) {
             if (const int p = pulldown_at(*this, ev.col)) {
               next_pulldown = p;
               next_item = first(p);
+              next_open = true;
             }
-          } else {
+          } else if (pos.open) {
             const Rect r = pulldown_rect(pos.pulldown);
             const int i = ev.row - r.top;
             if (ev.col > r.left && ev.col < r.right && i >= 1 && i < r.height() - 1 &&
@@ -266,14 +285,17 @@ int MenuBar::run(Console& con, MenuPosition& pos, const HotKeys* hot_keys) {
       }
     }
     if (!handled) {
-      // Alt+letter opens a pull-down; a plain letter chooses an item.
-      if (const int p = pulldown_of_alt(pulldowns_, k)) {
-        next_pulldown = p;
-        next_item = first(p);
-        handled = true;
+      // Alt+letter (or a plain letter on the closed bar) opens a pull-down;
+      // a plain letter on an open one chooses an item.
+      const unsigned char up = key::is_printable(k) ? cp850::upper(static_cast<unsigned char>(k)) : 0;
+      int opened = pulldown_of_alt(pulldowns_, k);
+      if (!opened && !pos.open && up) opened = pulldown_of_letter(pulldowns_, up);
+      if (opened) {
+        next_pulldown = opened;
+        next_item = first(opened);
+        next_open = handled = true;
       }
-      if (!handled && key::is_printable(k)) {
-        const unsigned char up = cp850::upper(static_cast<unsigned char>(k));
+      if (!handled && pos.open && up) {
         const auto& items = pulldowns_[static_cast<std::size_t>(pos.pulldown - 1)].items;
         for (int i = 1; i <= static_cast<int>(items.size()); ++i)
           if (selectable(pos.pulldown, i) &&
@@ -293,6 +315,7 @@ int MenuBar::run(Console& con, MenuPosition& pos, const HotKeys* hot_keys) {
     s.restore(under);
     pos.pulldown = next_pulldown;
     pos.item = next_item;
+    pos.open = next_open || chosen > 0;
   }
   draw_bar(s, pos.pulldown);
   s.show_cursor(cursor);

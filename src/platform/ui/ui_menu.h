@@ -11,7 +11,9 @@
 //   Alt+letter     opens the pull-down with that hot letter
 //   a shortcut     chooses its item from anywhere in the bar (Alt+T, F-keys)
 //   a click        on a caption opens its pull-down, on an item chooses it
-//   Esc            leaves the bar (no item)
+//   Esc            closes the open pull-down; on the bar with none open it
+//                  leaves the bar (no item).  Enter, Up or Down (or the
+//                  pull-down's hot letter) open it again
 // Other keys go to the hot-key stack.  The help line of the highlighted item
 // is shown on row 24.  Widgets draw only into the screen.
 #pragma once
@@ -56,6 +58,7 @@ unsigned char hot_letter(std::string_view caption);
 struct MenuPosition {
   int pulldown = 1;  // 1-based
   int item = 1;      // 1-based, within the pull-down
+  bool open = true;  // whether the pull-down is shown (Esc closes it)
 };
 
 class MenuBar {

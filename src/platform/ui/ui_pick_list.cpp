@@ -9,6 +9,17 @@
 #include "platform/ui/ui_hotkeys.h"
 
 namespace kx {
+namespace {
+
+// The text of a row shifted sideways by `shift`, its first `frozen` characters kept.
+std::string shifted(const std::string& text, int frozen, int shift) {
+  const auto keep = static_cast<std::size_t>(frozen);
+  if (shift <= 0 || text.size() <= keep) return text;
+  const std::size_t from = keep + static_cast<std::size_t>(shift);
+  return text.substr(0, keep) + (from < text.size() ? text.substr(from) : std::string());
+}
+
+}  // namespace
 
 int pick_list(Console& con, const std::vector<std::string>& choices, const PickListOptions& o, int* current) {
   Screen& s = con.screen();
@@ -19,14 +30,21 @@ int pick_list(Console& con, const std::vector<std::string>& choices, const PickL
   int cur = std::clamp(o.start, 1, n);
   int top = 1;
   int result = -1;
+  // How far the columns after the frozen ones may scroll.
+  std::size_t longest = o.heading.size();
+  for (const auto& c : choices) longest = std::max(longest, c.size());
+  const int widest_shift = std::max(0, static_cast<int>(longest) - width);
+  const int sideways = std::max(1, o.shift_step);
+  int shift = 0;
   const bool cursor = s.cursor_visible();
   s.show_cursor(false);
   while (result < 0) {
     if (cur < top) top = cur;
     if (cur >= top + rows) top = cur - rows + 1;
+    if (o.heading_row >= 0) s.write_keep(o.heading_row, o.area.left, padr(shifted(o.heading, o.frozen, shift), width));
     for (int r = 0; r < rows; ++r) {
       const int i = top + r;
-      const std::string text = i <= n ? choices[static_cast<std::size_t>(i - 1)] : std::string{};
+      const std::string text = i <= n ? shifted(choices[static_cast<std::size_t>(i - 1)], o.frozen, shift) : std::string{};
       s.write(o.area.top + r, o.area.left, padr(text, width), i == cur ? o.selected : o.normal);
     }
     const InputEvent ev = con.wait_event();
@@ -51,6 +69,12 @@ int pick_list(Console& con, const std::vector<std::string>& choices, const PickL
       case key::End:
       case key::CtrlPgDn:
         cur = n;
+        break;
+      case key::Right:
+        shift = std::min(widest_shift, shift + sideways);
+        break;
+      case key::Left:
+        shift = std::max(0, shift - sideways);
         break;
       case key::Enter:
         result = cur;

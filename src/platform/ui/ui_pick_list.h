@@ -3,8 +3,9 @@
 //
 // Keys: Up/Down, PgUp/PgDn, Home/End and Ctrl+PgUp/Ctrl+PgDn move (no
 // wrapping); a letter moves to the next choice that starts with it; Enter
-// or a click chooses; Esc leaves with nothing.  Other keys go to the
-// hot-key stack.
+// or a click chooses; Esc leaves with nothing.  Choices wider than the
+// rectangle scroll sideways with Right/Left (their first `frozen` characters
+// stay, as does the heading's).  Other keys go to the hot-key stack.
 #pragma once
 
 #include <string>
@@ -24,6 +25,13 @@ struct PickListOptions {
   Attr selected{0x4F};
   int start = 1;  // the choice highlighted first (1-based)
   const HotKeys* hot_keys = nullptr;
+  // Sideways: the characters of each choice that never scroll, the step of
+  // Right/Left, and a heading over the columns written on `heading_row`
+  // (scrolled with them, in the colours on screen; -1 for none).
+  int frozen = 0;
+  int shift_step = 10;
+  std::string heading;
+  int heading_row = -1;
 };
 
 // Returns the chosen choice (1-based), or 0 on Esc; `*current`, when given,

@@ -127,9 +127,12 @@ void Windows::close(int slot) {
 void Windows::blank(int slot, int rows) {
   const WindowSlot* w = find(slot);
   if (!w) return;
-  int bottom = w->frame == 1 || w->frame == 7 ? w->bottom - 2 : w->bottom;
-  if (rows > 0) bottom = std::min(bottom, w->top + rows - 1);
-  console_of(session_).screen().fill(Rect{w->top, w->left, bottom, w->usable_right()}, ' ', w->attr(1));
+  // Style 2 draws its frame on the rectangle: only the inside is blanked.
+  const int inset = w->frame == 2 ? 1 : 0;
+  int bottom = w->frame == 1 || w->frame == 7 ? w->bottom - 2 : w->bottom - inset;
+  if (rows > 0) bottom = std::min(bottom, w->top + inset + rows - 1);
+  const int right = w->frame == 2 ? w->right - 1 : w->usable_right();
+  console_of(session_).screen().fill(Rect{w->top + inset, w->left + inset, bottom, right}, ' ', w->attr(1));
 }
 
 void Windows::draw_text(const WindowSlot& w, std::string_view text) {

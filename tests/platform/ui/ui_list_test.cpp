@@ -48,6 +48,28 @@ TEST(PickList, MovesScrollsAndChooses) {
   EXPECT_EQ(pick_list(con, streets, o), 2);
 }
 
+// Choices wider than the list scroll sideways, heading and all, their first
+// characters kept; the scroll stops at the widest choice's end.
+TEST(PickList, WideChoicesScrollSidewaysWithTheirHeading) {
+  const std::vector<std::string> rows = {"Ana  0123456789ABCDEF", "Bia  abcdefghijklmnop"};
+  Console con;
+  con.script().keys({key::Right, key::Right, key::Right, key::Esc});
+  PickListOptions o;
+  o.area = Rect{5, 0, 6, 9};
+  o.frozen = 5;
+  o.shift_step = 4;
+  o.heading = "Nome Colunas.........";
+  o.heading_row = 4;
+  pick_list(con, rows, o);
+  // 21 characters in 10 columns: at most 11 to the right, reached by the third Right.
+  EXPECT_EQ(con.screen().text(5, 0, 10), "Ana  BCDEF");
+  EXPECT_EQ(con.screen().text(6, 0, 10), "Bia  lmnop");
+  EXPECT_EQ(con.screen().text(4, 0, 10), "Nome .....");
+  con.script().keys({key::Right, key::Left, key::Esc});
+  pick_list(con, rows, o);  // a new list starts unscrolled; Left after Right is back at the start
+  EXPECT_EQ(con.screen().text(5, 0, 10), "Ana  01234");
+}
+
 // A table of rows held in memory.
 struct Rows : GridSource {
   std::vector<std::vector<Value>> data;

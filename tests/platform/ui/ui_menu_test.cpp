@@ -40,9 +40,11 @@ TEST(MenuBar, BarCaptionsHotLettersAndHelpRow) {
   struct Peek : KeyInput {
     Console& c;
     Screen seen;
+    bool first = true;
     explicit Peek(Console& con) : c(con) {}
     std::optional<InputEvent> next(std::optional<Millis>) override {
-      seen = c.screen();
+      if (first) seen = c.screen();  // the pull-down open (Esc closes it, a second Esc leaves)
+      first = false;
       return InputEvent{key::Esc};
     }
     void flush() override {}
@@ -89,7 +91,11 @@ TEST(MenuBar, KeysChooseItems) {
       {"disabled item's letter does nothing", {{key::Right}, {'m'}, {'r'}}, 29, 2},
       {"click on a caption", {{key::MouseLeft, 0, 27}, {key::Enter}}, 91, 3},
       {"click on an item", {{key::MouseLeft, 5, 4}}, 18, 1},
-      {"Esc", {{key::Right}, {key::Esc}}, 0, 2},
+      {"Esc closes the pull-down, Esc again leaves", {{key::Right}, {key::Esc}, {key::Esc}}, 0, 2},
+      {"Enter opens the closed pull-down again", {{key::Right}, {key::Esc}, {key::Enter}, {key::Enter}}, 21, 2},
+      {"Left on the closed bar, Down opens", {{key::Esc}, {key::Left}, {key::Down}, {key::Enter}}, 91, 3},
+      {"a caption's letter opens its pull-down", {{key::Esc}, {'p'}, {key::Enter}}, 21, 2},
+      {"shortcut on the closed bar", {{key::Esc}, {key::AltR}}, 91, 3},
   };
   for (const auto& c : cases) {
     MenuRun r;
@@ -103,6 +109,35 @@ TEST(MenuBar, KeysChooseItems) {
     EXPECT_EQ(r.pos.pulldown, c.pulldown) << c.what;
     EXPECT_EQ(r.con.script().remaining(), 0u) << c.what;
   }
+}
+
+// Esc closes the pull-down and puts back what it covered; the bar stays
+// with its caption highlighted, and the next run starts closed.
+TEST(MenuBar, EscClosesThePulldownAndTheBarStays) {
+  MenuRun r;
+  r.con.screen().write(3, 2, "under", Attr{0x07});
+  struct Peek : KeyInput {
+    Console& c;
+    int calls = 0;
+    Screen after_esc;
+    explicit Peek(Console& con) : c(con) {}
+    std::optional<InputEvent> next(std::optional<Millis>) override {
+      if (++calls == 2) after_esc = c.screen();
+      return InputEvent{key::Esc};
+    }
+    void flush() override {}
+  } peek(r.con);
+  r.con.attach(peek, nullptr);
+  EXPECT_EQ(r.run(), 0);
+  r.con.detach();
+  EXPECT_EQ(peek.calls, 2);
+  EXPECT_EQ(peek.after_esc.text(3, 2, 5), "under");
+  EXPECT_EQ(peek.after_esc.text(1, 0, 3), "   ");
+  EXPECT_EQ(peek.after_esc.row_text(24), std::string(80, ' '));
+  EXPECT_EQ(peek.after_esc.attr(0, 1), parse_colour("W/R+"));  // the caption stays highlighted
+  EXPECT_FALSE(r.pos.open);
+  r.con.script().key(key::Esc);
+  EXPECT_EQ(r.run(), 0);  // closed already: one Esc leaves
 }
 
 TEST(MenuBar, OpensOnAGivenPositionAndCaptionsCanChange) {
