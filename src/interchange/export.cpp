@@ -41,6 +41,7 @@
 #include "store/opening.h"
 #include "store/table_paths.h"
 #include "store/tables.h"
+#include "store/waits.h"
 #include "store/xbase/area.h"
 #include "store/xbase/work_areas.h"
 
@@ -101,6 +102,14 @@ class FileSink final : public ByteSink {
   std::uint64_t at_ = 0;
 };
 
+// The wait for the authority program's index: ten seconds, told once.
+WaitPlan index_wait() {
+  WaitPlan plan;
+  plan.limit = std::chrono::seconds(10);
+  plan.waiting = S("Aguardando registro do programa receita ficar disponível!"_cp);
+  return plan;
+}
+
 // The index is shared with the authority program and the other terminals:
 // one export at a time updates it, under a lock on a file of its own beside
 // it (the index itself is replaced by rename, so it cannot carry the lock).
@@ -116,30 +125,21 @@ class IndexLock {
   // A try every half second for up to 10 seconds, with the wait message;
   // Esc ends the wait.  The last failure in `why`.
   bool acquire(Status& why) {
-    Notices& ui = store_notices(s_);
-    bool told = false;
-    for (int tries = 0;; ++tries) {
-      // The file in use elsewhere (refused or held) is waited for alike.
+    // The file in use elsewhere (refused or held) is waited for alike.
+    const WaitResult r = wait_for(s_, index_wait(), [&] {
       if (!file_) {
         auto f = s_.os().open(path_, OpenMode::Create);
-        if (f.ok()) file_ = std::move(*f);
-        else why = f.status();
+        if (!f.ok()) return f.status();
+        file_ = std::move(*f);
       }
-      if (file_) why = file_->lock(0, 1, LockKind::Exclusive, LockWait::Try);
-      if (why.ok()) {
-        if (told) ui.bottom("");
-        return true;
-      }
-      if (!in_use(why) || tries >= 20) break;
-      if (!told) ui.bottom(S("Aguardando registro do programa receita ficar disponível!"_cp));
-      told = true;
-      if (ui.escape_within(std::chrono::milliseconds(500))) break;
-    }
-    if (file_) (void)file_->close();
+      return file_->lock(0, 1, LockKind::Exclusive, LockWait::Try);
+    }, busy_or_denied);
+    why = r.status;
+    if (r.ok()) return true;
+    if (file_) (void)file_->close();  // never locked: nothing to release
     file_.reset();
     return false;
   }
-  static bool in_use(const Status& st) { return st.code() == StatusCode::Busy || st.code() == StatusCode::Denied; }
 
  private:
   Session& s_;
@@ -183,21 +183,15 @@ bool update_index_locked(Session& s, const std::string& folder, const std::strin
   const std::string updated = update_index(old ? std::optional<std::string_view>(*old) : std::nullopt, item, stamp);
   // Replacing it refused while the authority program holds it: tried again
   // every half second for up to 10 seconds (Esc ends the wait).
-  Status st = replace_file(s.os(), path, updated);
-  for (int tries = 0; !st.ok() && (st.code() == StatusCode::Busy || st.code() == StatusCode::Denied) && tries < 20;
-       ++tries) {
-    if (tries == 0) ui.bottom(S("Aguardando registro do programa receita ficar disponível!"_cp));
-    if (ui.escape_within(std::chrono::milliseconds(500))) break;
-    st = replace_file(s.os(), path, updated);
-  }
+  const Status st =
+      wait_for(s, index_wait(), [&] { return replace_file(s.os(), path, updated); }, busy_or_denied).status;
   if (!st.ok()) {
-    if (st.code() == StatusCode::Busy || st.code() == StatusCode::Denied)
+    if (busy_or_denied(st))
       index_unavailable(s, st);
     else
       ui.message(S("Problemas na gravação da Declaração."_cp));
     return false;
   }
-  ui.bottom("");
   return true;
 }
 

@@ -118,7 +118,7 @@ MenuOutcome cad_ufir(Session& s) {
     const std::string key = anomes(var_int(s, "SEL_ANO"), var_int(s, "SEL_MES"));
     // One row per month: seek, and append only under the table lock after a
     // second seek (two terminals never store a month twice).
-    if (!seek_or_append(s, a, Value(key), "ANOMES", 5)) break;
+    if (!seek_or_append(s, a, Value(key), "ANOMES", 5).ok()) break;
     const Status st = a->replace({{"ANOMES", Value(key)},
                                   {"SIMB_MOED", Value("R$  ")},
                                   {"TJM", Value(var_number(s, "SEL_TJM").round(2))}});

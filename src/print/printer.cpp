@@ -17,6 +17,7 @@
 #include "platform/ui/windows.h"
 #include "store/field_values.h"
 #include "store/notices.h"
+#include "store/waits.h"
 #include "store/table_paths.h"
 #include "store/tables.h"
 #include "store/terminal_rows.h"
@@ -193,15 +194,17 @@ bool prep_imp(Session& s) {
       r.kind == OutputKind::Port ? FilePrintSink::device(os, r.path) : FilePrintSink::create(os, r.path);
   // A print file another terminal is printing into (a shared work folder):
   // waited for, Esc gives up.
-  Notices& ui = store_notices(s);
-  bool waited = false;
-  while (!sink.ok() && sink.status().code() == StatusCode::Busy && r.kind != OutputKind::Port) {
-    if (!waited) ui.kept(S("Aguardando outro terminal terminar a impressão em "_cp) + r.name);
-    waited = true;
-    if (ui.escape_within(std::chrono::milliseconds(1000))) break;
-    sink = FilePrintSink::create(os, r.path);
+  if (!sink.ok() && busy(sink.status()) && r.kind != OutputKind::Port) {
+    WaitPlan plan;
+    plan.forever = true;
+    plan.step = std::chrono::seconds(1);
+    plan.waiting = S("Aguardando outro terminal terminar a impressão em "_cp) + r.name;
+    plan.kept = true;
+    (void)wait_for(s, plan, [&] {
+      sink = FilePrintSink::create(os, r.path);
+      return sink.ok() ? Status() : sink.status();
+    });  // `sink` holds the outcome
   }
-  if (waited) ui.close_kept();
   if (!sink.ok()) {
     mens(s, msg::kFramedBox, S("Não foi possível abrir a saída da impressão "_cp) + r.name + ": " + sink.status().message());
     return false;

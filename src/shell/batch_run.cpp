@@ -16,6 +16,7 @@
 #include "shell/session_vars.h"
 #include "store/folders.h"
 #include "store/notices.h"
+#include "store/waits.h"
 #include "store/xbase/work_areas.h"
 
 namespace kx {
@@ -71,6 +72,8 @@ int run_batch(CommandIo& io, std::string_view name, const std::function<int(Sess
   declare_program_variables(session);
   session.part<StoreNotices>().install(std::make_unique<StreamNotices>(
       os, io.err, "korvex " + std::string(name) + ": ", std::move(options.answers), io.verbose));
+  // A wait for the user's Esc has no user here: it gives up after a minute.
+  session.part<WaitPolicy>().longest = std::chrono::minutes(1);
   NoKeyboard keyboard;
   Console& con = session.part<Console>();
   con.attach(keyboard, nullptr);

@@ -13,6 +13,7 @@
 #include "store/field_values.h"
 #include "store/lock_waits.h"
 #include "store/notices.h"
+#include "store/waits.h"
 #include "store/opening.h"
 #include "store/tables.h"
 #include "store/xbase/area.h"
@@ -194,7 +195,7 @@ namespace {
 enum class Marker { KeepOthersElseOurs, Keep, ClearOurs };
 Status write_master(Session& s, Area* master, const std::string& cpf, Area* copy, Marker marker) {
   const std::string us = terminal(s);
-  if (!seek_or_append(s, master, Value(cpf), "CPF", 5))
+  if (!seek_or_append(s, master, Value(cpf), "CPF", 5).ok())
     return Status(StatusCode::Busy, "save", master->table().path(), 0, "the contributor's row could not be locked");
   std::vector<std::pair<std::string, Value>> values;
   const std::string now = text_field(*master, "NUSUAT");
@@ -305,26 +306,22 @@ bool per_activity(int n) { return n >= table::RuralResult && n <= table::RuralCa
 
 Result<std::unique_ptr<Area>> hold_folder_table(Session& s, int n, std::string_view waiting) {
   Os& os = s.os();
-  Notices& ui = store_notices(s);
   const CatalogEntry* e = catalog_entry(n);
   const std::string base = table_base_path(s, n);
   if (!file_exists(os, base + ".DBF"))
     if (Status st = cria(s, n, base); !st.ok()) return st;
-  bool shown = false;
-  for (;;) {
-    auto a = Area::open(os, found_or(os, base + ".DBF"), n == table::Contributors ? Share::Shared : Share::Exclusive,
-                        index_specs(*e, base));
-    if (a.ok() || a.status().code() != StatusCode::Busy) {
-      if (shown) ui.close_kept();
-      return a;
-    }
-    ui.kept(waiting);
-    shown = true;
-    if (ui.escape_within(1000ms)) {
-      ui.close_kept();
-      return a.status();
-    }
-  }
+  Result<std::unique_ptr<Area>> held = Status(StatusCode::Busy, "open", base + ".DBF");
+  WaitPlan plan;
+  plan.forever = true;
+  plan.step = 1000ms;
+  plan.waiting = std::string(waiting);
+  plan.kept = true;
+  (void)wait_for(s, plan, [&] {
+    held = Area::open(os, found_or(os, base + ".DBF"), n == table::Contributors ? Share::Shared : Share::Exclusive,
+                      index_specs(*e, base));
+    return held.ok() ? Status() : held.status();
+  });  // `held` holds the outcome
+  return held;
 }
 
 namespace {
@@ -608,7 +605,7 @@ Result<std::vector<std::string>> clear_stale_marks(Session& s) {
     if (c.running || c.pending) continue;
     if (st = m.set_order(1); !st.ok()) break;
     if (st = m.seek(Value(c.cpf)); !st.ok()) break;
-    if (!m.found() || !seek_or_append(s, &m, Value(c.cpf), "CPF", 5)) continue;
+    if (!m.found() || !seek_or_append(s, &m, Value(c.cpf), "CPF", 5).ok()) continue;
     // Still the same terminal's mark, now that the row is locked.
     if (text_field(m, "NUSUAT") == c.terminal) {
       st = m.replace("NUSUAT", Value(""));

@@ -1,6 +1,5 @@
 #include "store/lock_waits.h"
 
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -8,37 +7,30 @@
 #include "platform/core/session.h"
 #include "store/xbase/area.h"
 #include "store/notices.h"
+#include "store/waits.h"
 #include "store/xbase/work_areas.h"
 
 namespace kx {
 namespace {
-
-constexpr std::chrono::milliseconds kHalfSecond{500};
 
 struct WaitTexts {
   std::string waiting;
   std::string_view given_up;
 };
 
-// One attempt, then the waits.  `forever`: until obtained or Esc.
+// One attempt, then one every half second while `seconds` last (0 and
+// `forever`: until obtained or Esc).  Giving up is told on the bottom row; a
+// failure other than a held lock is told as it is.
 bool with_waits(Session& s, const std::function<Status()>& attempt, double seconds, bool forever,
                 const WaitTexts& texts) {
+  WaitPlan plan;
+  plan.limit = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+  plan.forever = forever;
+  plan.waiting = texts.waiting;
+  const WaitResult r = wait_for(s, plan, attempt);
+  if (r.ok()) return true;
   Notices& ui = store_notices(s);
-  Status st = attempt();
-  if (st.ok()) return true;
-  bool waited = false;
-  while (st.code() == StatusCode::Busy && (forever || seconds > 0)) {
-    if (!waited) ui.bottom(texts.waiting);
-    waited = true;
-    if (ui.escape_within(kHalfSecond)) break;
-    seconds -= 0.5;
-    st = attempt();
-    if (st.ok()) {
-      ui.bottom("");
-      return true;
-    }
-  }
-  if (st.code() != StatusCode::Busy) ui.message(st.message());
+  if (!busy(r.status)) ui.message(r.status.message());
   ui.bottom(texts.given_up);
   return false;
 }
@@ -72,26 +64,37 @@ bool add_rec_in(Session& s, Area* a, double seconds) {
                      "ATENÇÃO! Registro não ficou disponível. Dado não será gravado."_cp});
 }
 
-bool seek_or_append(Session& s, Area* a, const Value& key, std::string_view key_field, double seconds) {
-  if (!a) return false;
-  if (a->seek(key).ok() && a->found()) return rec_lock_in(s, a, seconds);
-  if (!fil_lock_in(s, a, seconds)) return false;
+Result<KeyedRow> seek_or_append(Session& s, Area* a, const Value& key, std::string_view key_field, double seconds) {
+  const auto locked = [&](KeyedRow how) -> Result<KeyedRow> {
+    if (!rec_lock_in(s, a, seconds)) return Status(StatusCode::Busy, "lock", a->alias());
+    return how;
+  };
+  if (!a) return Status(StatusCode::NotFound, "open", "tabela");
+  // A seek that failed says nothing about the row: never append on it.
+  if (Status st = a->seek(key); !st.ok()) return st;
+  if (a->found()) return locked(KeyedRow::Found);
+  if (!fil_lock_in(s, a, seconds)) return Status(StatusCode::Busy, "lock", a->alias());
   // Under the table lock nobody else can add the row.
   Status st = a->seek(key);
   if (st.ok() && a->found()) {
-    (void)a->unlock();
-    return rec_lock_in(s, a, seconds);
+    (void)a->unlock();  // only the table lock goes: the row is locked next
+    return locked(KeyedRow::Found);
   }
-  st = a->append_blank();
-  if (st.ok()) st = a->replace(key_field, key);
-  const std::uint32_t row = a->recno();
-  (void)a->unlock();
+  std::optional<std::uint32_t> row;
+  if (st.ok()) st = a->append_blank();
+  if (st.ok()) {
+    row = a->recno();
+    st = a->replace(key_field, key);
+    // A row without its key would be found by nobody: marked deleted.
+    if (!st.ok()) (void)a->delete_record();  // the replace's failure is the one told
+  }
+  (void)a->unlock();  // the failure, if any, is told below
   if (!st.ok()) {
     store_notices(s).message(st.message());
-    return false;
+    return st;
   }
-  if (Status g = a->go_to(row); !g.ok()) return false;
-  return rec_lock_in(s, a, seconds);
+  if (Status g = a->go_to(*row); !g.ok()) return g;
+  return locked(KeyedRow::Appended);
 }
 
 }  // namespace kx

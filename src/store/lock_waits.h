@@ -10,6 +10,7 @@
 
 #include <string_view>
 
+#include "platform/core/status.h"
 #include "platform/core/value.h"
 
 namespace kx {
@@ -33,10 +34,14 @@ bool add_rec_in(Session& s, Area* a, double seconds = 0);
 // CPF, 42/56/57 by terminal): seeks `key` in the active order; when absent,
 // takes the table lock, seeks again (another terminal may have added it
 // meanwhile), and only then appends a row with `key_field` set to the key.
-// Ends standing on the row with it locked; false when a lock was not had.
-bool seek_or_append(Session& s, Area* a, const Value& key, std::string_view key_field, double seconds = 5);
+// Ends standing on the row with it locked, saying whether it was found or
+// appended; a failed seek fails (the row may be there: nothing appended), as
+// does a lock not had.  A row whose key could not be written is deleted.
+enum class KeyedRow { Found, Appended };
+Result<KeyedRow> seek_or_append(Session& s, Area* a, const Value& key, std::string_view key_field,
+                                double seconds = 5);
 // PREP_REG: the name the declaration's procedures use for it.
-inline bool PREP_REG(Session& s, Area* a, const Value& key, std::string_view key_field) {
+inline Result<KeyedRow> PREP_REG(Session& s, Area* a, const Value& key, std::string_view key_field) {
   return seek_or_append(s, a, key, key_field, 5);
 }
 

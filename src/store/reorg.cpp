@@ -13,6 +13,7 @@
 #include "store/folders.h"
 #include "store/xbase/index_file.h"
 #include "store/notices.h"
+#include "store/waits.h"
 #include "store/opening.h"
 #include "store/xbase/work_areas.h"
 #include "store/tables.h"
@@ -68,19 +69,22 @@ void pack_program_table(Session& s, const std::string& program, const Packed& p)
     specs = index_specs(*e, base);
   }
   ui.kept("Reorganizando " + std::string(p.name));
-  std::optional<Status> last;
-  for (int attempt = 0; attempt <= 10; ++attempt) {
-    auto a = Area::open(os, *found, Share::Exclusive, specs);
-    if (a.ok()) {
-      Status st = (*a)->pack();
-      if (Status c = (*a)->close(); st.ok()) st = c;
-      if (!st.ok()) ui.message(st.message());
-      return;
-    }
-    last = a.status();
-    if (a.status().code() != StatusCode::Busy) break;
-    if (attempt < 10 && ui.escape_within(std::chrono::milliseconds(500))) break;
+  std::unique_ptr<Area> a;
+  WaitPlan plan;
+  plan.limit = std::chrono::seconds(5);
+  const WaitResult got = wait_for(s, plan, [&] {
+    auto opened = Area::open(os, *found, Share::Exclusive, specs);
+    if (!opened.ok()) return opened.status();
+    a = std::move(*opened);
+    return Status();
+  });
+  if (got.ok()) {
+    Status st = a->pack();
+    if (Status c = a->close(); st.ok()) st = c;
+    if (!st.ok()) ui.message(st.message());
+    return;
   }
+  const std::optional<Status> last = got.status;
   if (last && last->code() == StatusCode::Busy)
     ui.message(std::string(p.name) + std::string(" em uso por outro terminal: não reorganizado"_cp));
   else if (last)

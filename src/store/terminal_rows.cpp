@@ -22,7 +22,7 @@ bool ensure_terminal_row(Session& s, int table) {
   if (!a) return false;
   const Value terminal(store_var(s, "NUSU"));
   if (a->seek(terminal).ok() && a->found()) return true;
-  if (!seek_or_append(s, a, terminal, "NRO_TERM", 5)) return false;
+  if (!seek_or_append(s, a, terminal, "NRO_TERM", 5).ok()) return false;
   // The row may have been added meanwhile by another copy: defaults go
   // only into a row this call added (its other fields still blank).
   auto cfg = a->get(decl->fields[1].name);

@@ -363,7 +363,7 @@ struct Darfs : Printing {
     EXPECT_TRUE(abertura(s(), table::Selic).ok());
     Area* a = wa.area(table::Selic);
     for (auto [month, rate] : {std::pair{"201304", "0.61"}, {"201305", "0.60"}, {"201306", "0.61"}}) {
-      EXPECT_TRUE(seek_or_append(s(), a, Value(month), "ANOMES", 5));
+      EXPECT_TRUE(seek_or_append(s(), a, Value(month), "ANOMES", 5).ok());
       EXPECT_TRUE(a->replace({{"TJM", Value(*Decimal::parse(rate))}}).ok());
       EXPECT_TRUE(a->unlock().ok());
     }

@@ -203,7 +203,7 @@ TEST(Folders, OpeningAFolderStandsOnTheContributorInHandInNameOrder) {
   ASSERT_TRUE(abertura(f.s(), 9).ok());
   Area* a = f.areas().area(9);
   for (auto [cpf, name] : {std::pair{"22222222222", "Zélia"}, {"11111111111", "Abel"}}) {
-    ASSERT_TRUE(seek_or_append(f.s(), a, Value(cpf), "CPF"));
+    ASSERT_TRUE(seek_or_append(f.s(), a, Value(cpf), "CPF").ok());
     ASSERT_TRUE(a->replace("NOMECONTR", Value(std::string(cp850::from_utf8(name)))).ok());
     ASSERT_TRUE(a->unlock().ok());
   }

@@ -154,7 +154,7 @@ TEST(LockWaits, SeekElseAppendNeverCreatesTheSameKeyTwice) {
       Area* a = s2.part<WorkAreas>().area(9);
       for (int i = 0; i < 30; ++i) {
         const std::string cpf = "0000000" + std::to_string(1000 + i);
-        if (!seek_or_append(s2, a, Value(cpf), "CPF", 30)) return 3;
+        if (!seek_or_append(s2, a, Value(cpf), "CPF", 30).ok()) return 3;
         if (!a->unlock().ok()) return 4;
       }
       return 0;
@@ -162,6 +162,47 @@ TEST(LockWaits, SeekElseAppendNeverCreatesTheSameKeyTwice) {
   for (pid_t pid : pids) EXPECT_EQ(testing::wait_child(pid), 0);
   ASSERT_TRUE(abertura(f.s(), 9).ok());
   EXPECT_EQ(f.areas().area(9)->reccount(), 30u);
+}
+
+TEST(LockWaits, SeekElseAppendAppendsNothingWhenTheSeekFailsAndNoRowWithoutItsKey) {
+  FaultOs fo(posix_os());
+  fo.use_virtual_time();
+  StoreFixture f(fo);
+  Contended c(f);
+  Area* a = c.a;
+  // Found and appended told apart.
+  auto r = seek_or_append(f.s(), a, Value("12345678901"), "CPF");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(*r, KeyedRow::Found);
+  ASSERT_TRUE(a->unlock().ok());
+  r = seek_or_append(f.s(), a, Value("55555555555"), "CPF");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(*r, KeyedRow::Appended);
+  ASSERT_TRUE(a->unlock().ok());
+  const std::uint32_t rows = a->reccount();
+  // The index cannot be read: the key may be there, so nothing is appended.
+  fo.inject({FaultOs::Op::Read, 1, EIO, true});
+  r = seek_or_append(f.s(), a, Value("99999999999"), "CPF");
+  fo.clear();
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(a->reccount(), rows);
+  // Whichever write fails (the blank row, its key), no live row is left
+  // without its key.
+  for (std::uint64_t nth = 1; nth <= 4; ++nth) {
+    SCOPED_TRACE("write " + std::to_string(nth));
+    fo.inject({FaultOs::Op::Write, nth, ENOSPC});
+    r = seek_or_append(f.s(), a, Value("9999999999" + std::to_string(nth)), "CPF");
+    fo.clear();
+    if (r.ok()) {
+      ASSERT_TRUE(a->unlock().ok());
+    }
+    for (std::uint32_t n = 1; n <= a->reccount(); ++n) {
+      ASSERT_TRUE(a->go_to(n).ok());
+      if (!a->deleted()) {
+        EXPECT_NE(a->get("CPF")->text(), std::string(11, ' ')) << "row " << n;
+      }
+    }
+  }
 }
 
 }  // namespace

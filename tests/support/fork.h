@@ -2,6 +2,7 @@
 // result is the child's exit status, and one-byte messages between them.
 #pragma once
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,9 +53,13 @@ struct Signal {
   Signal(const Signal&) = delete;
   Signal& operator=(const Signal&) = delete;
   void send() { (void)!::write(fd[1], "x", 1); }
+  // Waits up to a minute: a terminal that failed before sending must not
+  // leave the other waiting for ever (the child then ends with 99).
   void receive() {
+    pollfd p{fd[0], POLLIN, 0};
     char c;
-    (void)!::read(fd[0], &c, 1);
+    if (::poll(&p, 1, 60000) != 1 || ::read(fd[0], &c, 1) != 1)
+      throw std::runtime_error("the other terminal sent nothing within a minute");
   }
 };
 
