@@ -160,13 +160,16 @@ void index_unavailable(Session& s, const Status& why) {
   ui.bottom(S("ATENÇAO! Registro não disponível. Dado não será gravado."_cp));
 }
 
-// The index updated with the entry, the lock held by the caller.
-bool update_index_locked(Session& s, const std::string& folder, const std::string& item, const std::string& stamp) {
+// The index updated with the entry, the lock held by the caller; the failed
+// operation in `failure`.
+bool update_index_locked(Session& s, const std::string& folder, const std::string& item, const std::string& stamp,
+                         Status& failure) {
   Notices& ui = store_notices(s);
   // Found case-insensitively (the exact name first) and kept as it is; only
   // "not there" means a new index: any other failure must not replace it.
   auto found = find_in_folder(s.os(), folder, std::string(kIndexFileName));
   if (!found.ok() && found.status().code() != StatusCode::NotFound) {
+    failure = found.status();
     ui.message("Erro de leitura");
     return false;
   }
@@ -175,6 +178,7 @@ bool update_index_locked(Session& s, const std::string& folder, const std::strin
   if (found.ok()) {
     auto bytes = read_file(s.os(), path);
     if (!bytes.ok()) {
+      failure = bytes.status();
       ui.message("Erro de leitura");
       return false;
     }
@@ -186,6 +190,7 @@ bool update_index_locked(Session& s, const std::string& folder, const std::strin
   const Status st =
       wait_for(s, index_wait(), [&] { return replace_file(s.os(), path, updated); }, busy_or_denied).status;
   if (!st.ok()) {
+    failure = st;
     if (busy_or_denied(st))
       index_unavailable(s, st);
     else
@@ -204,7 +209,8 @@ bool update_index_file(Session& s, const std::string& folder, const std::string&
     index_unavailable(s, why);
     return false;
   }
-  return update_index_locked(s, folder, item, stamp);
+  Status failure;
+  return update_index_locked(s, folder, item, stamp, failure);
 }
 
 std::string file_error_text(const Status& st, std::string_view file, bool folder_missing) {
@@ -212,6 +218,8 @@ std::string file_error_text(const Status& st, std::string_view file, bool folder
   const int err = st.os_error();
   if (err == EMFILE || err == ENFILE) return "Erro! Muito arquivos abertos. Confira o Config e Autoexec.";
   switch (st.code()) {
+    case StatusCode::NoSpace:
+      return "Erro! " + Status(st.code(), "", "", err).message();  // "disco cheio (ENOSPC)", as everywhere
     case StatusCode::NotFound:
       if (err == ENOTDIR || folder_missing) return S("Erro! Caminho não encontrado"_cp);
       return S("Erro! Arquivo "_cp) + std::string(file) + S(" não encontrado"_cp);
@@ -256,19 +264,22 @@ Status write_staging(Session& s, const std::string& path, const Export& ex) {
 }
 
 // The contributor's folder in the authority program's (the entry found in
-// any case, else `cpf`), created when missing; nullopt after the warning
-// when it cannot be.
-std::optional<std::string> contributor_folder(Session& s, const std::string& folder, const std::string& cpf) {
+// any case, else `cpf`), created when missing (`created`); nullopt after the
+// warning when it cannot be, the cause in `failure`.
+std::optional<std::string> contributor_folder(Session& s, const std::string& folder, const std::string& cpf,
+                                              bool& created, Status& failure) {
   std::string mine = join_path(folder, cpf);
   if (auto f = find_in_folder(s.os(), folder, cpf); f.ok()) mine = *f;
-  if (!folder_exists(s.os(), mine) && !s.os().mkdir(mine).ok()) {
-    (void)avisosn(s,
-                  {S("Problemas ao criar a pasta indicada abaixo.  Confira se o "_cp),
-                   S("programa da Receita foi instalado nesse micro e nessa pasta"_cp),
-                   S(" Vá no menu Env. Receita e corrija esse endereço.          "_cp)}, AskKind::Ok);
-    return std::nullopt;
-  }
-  return mine;
+  created = !folder_exists(s.os(), mine);
+  if (!created) return mine;
+  failure = s.os().mkdir(mine);
+  if (failure.ok()) return mine;
+  created = false;
+  (void)avisosn(s,
+                {S("Problemas ao criar a pasta indicada abaixo.  Confira se o "_cp),
+                 S("programa da Receita foi instalado nesse micro e nessa pasta"_cp),
+                 S(" Vá no menu Env. Receita e corrija esse endereço.          "_cp)}, AskKind::Ok);
+  return std::nullopt;
 }
 
 // The status of a transferred declaration into the contributor's record,
@@ -412,6 +423,7 @@ ExportReport prepara(Session& s, Incomplete incomplete) {
   status_line(s, 5, "Pasta " + authority);
   const Status staged = write_staging(s, staging_path, ex);
   if (!staged.ok()) {
+    report.failure = staged;
     ui.message(file_error_text(staged, staging, !work.empty() && !folder_exists(s.os(), work)));
     return tell(not_sent, ExportResult::Failed);
   }
@@ -420,22 +432,38 @@ ExportReport prepara(Session& s, Incomplete incomplete) {
   const std::string& folder = where.path;
   IndexLock lock(s, folder);
   if (Status why; !lock.acquire(why)) {
+    report.failure = why;
+    // A folder gone meanwhile is said as such, not as its files' errors.
+    if (const AuthorityFolder now = authority_folder_path(s); !now.cause.empty())
+      return tell(S("A declaração NÃO foi transferida: "_cp) + now.cause, ExportResult::Failed);
     index_unavailable(s, why);
     return tell(not_sent, ExportResult::Failed);
   }
   // The document into the contributor's folder, before the index lists it.
   const std::string not_copied = S("A declaração NÃO foi transferida para o programa da receita!"_cp);
-  const std::optional<std::string> mine = contributor_folder(s, folder, cpf);
+  bool created = false;
+  const std::optional<std::string> mine = contributor_folder(s, folder, cpf, created, report.failure);
   if (!mine) return tell(not_copied, ExportResult::Failed);
   std::string document = join_path(*mine, cpf + ".xml");
-  if (auto f = find_in_folder(s.os(), *mine, cpf + ".xml"); f.ok()) document = *f;
+  const auto earlier = find_in_folder(s.os(), *mine, cpf + ".xml");
+  if (earlier.ok()) document = *earlier;
+  // A declaration not sent leaves nothing new of its own there (best effort:
+  // the failure to tell is the one that stopped it).
+  auto take_back = [&](bool copied) {
+    if (copied && !earlier.ok()) (void)s.os().unlink(document);
+    if (created) (void)s.os().rmdir(*mine);
+  };
   // A byte copy of the staging file.
   if (Status copied = copy_file(s.os(), staging_path, document); !copied.ok()) {
+    report.failure = copied;
+    take_back(false);
     ui.message(file_error_text(copied, document));
     return tell(not_copied, ExportResult::Failed);
   }
-  if (!update_index_locked(s, folder, index_item(ex.values(), ex.stamp), ex.stamp))
+  if (!update_index_locked(s, folder, index_item(ex.values(), ex.stamp), ex.stamp, report.failure)) {
+    take_back(true);
     return tell(not_sent, ExportResult::Failed);
+  }
   // Sent: the contributor's status, when the office keeps it.
   record_sent_status(s, cpf);
   report.result = ExportResult::Exported;

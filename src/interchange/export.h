@@ -18,6 +18,7 @@ enum class ExportResult { Exported, Skipped, Failed };
 struct ExportReport {
   ExportResult result = ExportResult::Skipped;
   std::string message;  // what the user was told last (CP850)
+  Status failure;       // the file operation that failed it, when one did
 };
 
 // The rows of the session's work copies that the document reads.

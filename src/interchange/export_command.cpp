@@ -10,6 +10,7 @@
 #include "platform/core/vars.h"
 #include "platform/os/os.h"
 #include "platform/os/paths.h"
+#include "platform/os/system_clock.h"
 #include "shell/batch_run.h"
 #include "shell/declaration.h"
 #include "shell/identifiers.h"
@@ -31,11 +32,31 @@ const char* const kExportUsage =
     "skipped; a blank municipality or occupation is told in a line and sent as it is.\n"
     "One line per contributor: CPF, name, exported/skipped/failed, message.\n"
     "PROGRAM is the program folder (else KVHOME, else the current folder).\n"
+    "A folder missing or a disk full midway is said once; the contributors not tried are\n"
+    "listed as skipped and nothing is left in the authority folder for one not sent.\n"
     "Exit status: 0 when every one was exported, 1 otherwise, 2 on bad usage, without an\n"
-    "authority folder that can be used (a drive not mapped, a folder missing) or in a\n"
-    "program folder the program never started in.\n";
+    "authority folder that can be used (a drive not mapped, a folder missing, a full disk)\n"
+    "or in a program folder the program never started in.\n";
 
-int export_command(CommandIo& io, std::span<const std::string> args) {
+namespace {
+
+// Why no other contributor can be sent after `r` failed: the authority
+// folder gone or out of reach, or a full disk; "" when the failure was the
+// contributor's own.
+std::string stop_cause(Session& s, const ExportReport& r) {
+  if (r.result != ExportResult::Failed) return "";
+  const AuthorityFolder where = authority_folder_path(s);
+  const std::string authority = "the authority program folder " + cp850::to_utf8(s.vars().c("LOCIRPF"));
+  if (!where.cause.empty()) return authority + " cannot be used: " + cp850::to_utf8(where.cause);
+  if (r.failure.code() != StatusCode::NoSpace) return "";
+  const std::string full = Status(r.failure.code(), "", "", r.failure.os_error()).message();  // "disco cheio (ENOSPC)"
+  if (r.failure.path().starts_with(where.path)) return authority + " cannot be used: " + full;
+  return "the folder " + cp850::to_utf8(folder_of(r.failure.path())) + " cannot be written: " + full;
+}
+
+}  // namespace
+
+int export_on(CommandIo& io, std::span<const std::string> args, Os& os, Clock& clock) {
   std::string folder, to, dir;
   std::vector<std::string> cpfs;
   bool all = false;
@@ -92,24 +113,45 @@ int export_command(CommandIo& io, std::span<const std::string> args) {
     ExportReport last;
     DeclarationParts& parts = s.part<DeclarationParts>();
     parts.add(part::kSend, [&last](Session& x) { last = prepara(x, Incomplete::Note); });
+    // Every contributor gets its line; a refusal or a failure of its own goes
+    // on to the next one, only a folder that cannot take any more stops.
+    std::string stopped;
     for (const Row& r : rows) {
-      last = ExportReport{ExportResult::Failed, "not loaded"};
+      const std::string cpf = trim(CONTAPONTO(r.cpf));
+      if (!stopped.empty()) {
+        io.out << cpf << '\t' << cp850::to_utf8(r.name) << "\tskipped\tnot tried (the command stopped)\n";
+        continue;
+      }
+      batch_unit(s, "CPF " + cpf);
+      last = ExportReport{ExportResult::Failed, "not loaded", {}};
       const bool here = send_contributor(s, r.cpf);
       if (!here && r.name.empty()) last.message = "not in the folder";
       std::string note = last.message;
+      if (!last.failure.ok()) note += " (" + last.failure.message() + ")";
       if (!r.open_at.empty() && r.open_at != v.c("NUSU") && last.result == ExportResult::Exported)
         note += " (open at terminal " + r.open_at + ": its saved data were sent)";
       const char* word = last.result == ExportResult::Exported ? "exported"
                          : last.result == ExportResult::Skipped ? "skipped"
                                                                 : "failed";
       if (last.result != ExportResult::Exported) status = 1;
-      io.out << trim(CONTAPONTO(r.cpf)) << '\t' << cp850::to_utf8(r.name) << '\t' << word << '\t'
-             << cp850::to_utf8(note) << '\n';
+      io.out << cpf << '\t' << cp850::to_utf8(r.name) << '\t' << word << '\t' << cp850::to_utf8(note) << '\n';
+      stopped = stop_cause(s, last);
     }
     end_declarations(s);
+    batch_unit(s, "");
+    if (!stopped.empty()) {
+      io.err << "korvex export: " << stopped << '\n';
+      status = 2;
+    }
     return status;
-  });
+  }, os, clock);
   return ran == 0 ? status : ran;
+}
+
+int export_command(CommandIo& io, std::span<const std::string> args) {
+  Os& os = posix_os();
+  SystemClock clock(os);
+  return export_on(io, args, os, clock);
 }
 
 std::vector<Command> commands() {

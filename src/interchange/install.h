@@ -8,6 +8,11 @@
 
 #include "shell/cli.h"
 
+namespace kx {
+class Clock;
+class Os;
+}  // namespace kx
+
 namespace kx::interchange {
 
 // Registers the interchange layer with the program (before any session starts).
@@ -16,5 +21,7 @@ void register_interchange();
 std::vector<Command> commands();
 extern const char* const kExportUsage;
 int export_command(CommandIo& io, std::span<const std::string> args);
+// The same on `os` and `clock`.
+int export_on(CommandIo& io, std::span<const std::string> args, Os& os, Clock& clock);
 
 }  // namespace kx::interchange

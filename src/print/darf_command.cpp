@@ -223,6 +223,7 @@ int darf_command(CommandIo& io, std::span<const std::string> args) {
     state.normal_pitch = job.strings.normal;
     const int copies = std::max(o.paper == 2 ? 1 : 2, std::clamp(var_int(s, "NRO_VIAS"), 1, 9));
     for (const std::string& cpf : cpfs) {
+      batch_unit(s, "CPF " + cpf);
       if (!master->seek(Value(cpf)).ok() || !master->found()) {
         io.err << "korvex darf: " << cpf << ": not in the folder\n";
         status = 1;

@@ -26,19 +26,36 @@ using namespace kx::literals;
 
 // No keyboard: a timed wait passes without a key, a wait for a key gets
 // Esc.  A screen that asks again and again (a loop that ignores Esc) ends
-// the command after a while.
+// the command after a while; the count starts again with each unit of work,
+// so refusals spread over many contributors never add up to it.
 class NoKeyboard final : public KeyInput {
  public:
   std::optional<InputEvent> next(std::optional<Millis> timeout) override {
     if (timeout) return std::nullopt;
-    if (++escapes_ > kMaxEscapes) throw std::runtime_error("the command waited for keys with no keyboard");
+    if (++escapes_ > kMaxEscapes)
+      throw std::runtime_error("the command waited for keys with no keyboard" +
+                               (unit_.empty() ? std::string() : " (" + unit_ + ")"));
     return InputEvent{key::Esc};
   }
   void flush() override {}
+  void begin(std::string unit) {
+    unit_ = std::move(unit);
+    escapes_ = 0;
+  }
 
  private:
   static constexpr int kMaxEscapes = 200;
   int escapes_ = 0;
+  std::string unit_;
+};
+
+// The batch run a session belongs to: its keyboard, its streams and how much
+// of the console's log is already written.
+struct BatchRun {
+  NoKeyboard* keyboard = nullptr;
+  CommandIo* io = nullptr;
+  std::string name;
+  std::size_t logged = 0;
 };
 
 // The messages and questions of the window layer, as lines on `err`.  As
@@ -77,6 +94,8 @@ int run_batch(CommandIo& io, std::string_view name, const std::function<int(Sess
   NoKeyboard keyboard;
   Console& con = session.part<Console>();
   con.attach(keyboard, nullptr);
+  BatchRun& run = session.part<BatchRun>();
+  run = BatchRun{&keyboard, &io, std::string(name), 0};
   int status = 1;
   std::string failure;
   try {
@@ -86,10 +105,21 @@ int run_batch(CommandIo& io, std::string_view name, const std::function<int(Sess
   } catch (const std::exception& e) {
     failure = e.what();
   }
-  write_console_log(io, name, con, 0);
+  write_console_log(io, name, con, run.logged);
+  run.keyboard = nullptr;
   con.detach();
   if (session.has_part<WorkAreas>()) (void)session.part<WorkAreas>().close_all();
   return failure.empty() ? status : command_failed(io, name, failure);
+}
+
+void batch_unit(Session& s, std::string_view name) {
+  if (!s.has_part<BatchRun>()) return;
+  BatchRun& run = s.part<BatchRun>();
+  if (!run.keyboard) return;
+  const Console& con = s.part<Console>();
+  write_console_log(*run.io, run.name, con, run.logged);
+  run.logged = con.log().size();
+  run.keyboard->begin(std::string(name));
 }
 
 std::string batch_program_folder(Os& os) {

@@ -2,7 +2,9 @@
 // program's variables declared, the store's notices written to the error
 // stream, and no keyboard.  Nobody is there to answer, so every question is
 // refused (Não, the Esc answer) and named on the error stream; a screen that
-// keeps waiting for keys ends the command instead of hanging.
+// keeps waiting for keys ends the command instead of hanging.  The waits are
+// counted per unit of work (a contributor), so a long run of small refusals
+// never ends it.
 #pragma once
 
 #include <deque>
@@ -33,6 +35,13 @@ int run_batch(CommandIo& io, std::string_view name, const std::function<int(Sess
 // The same on the system's OS layer and clock.
 int run_batch(CommandIo& io, std::string_view name, const std::function<int(Session&)>& body,
               BatchOptions options = {});
+
+// The unit of work the batch command on `s` starts (a contributor: "CPF
+// 123.456.789-09"): what the screens said so far written on the error stream,
+// and the key waits counted afresh; a screen that keeps waiting for keys ends
+// the command with an error naming the unit; "" ends the last unit.  Nothing
+// outside a batch.
+void batch_unit(Session& s, std::string_view name);
 
 // The program folder a batch command runs on: KVHOME when set, else the
 // current folder.

@@ -10,6 +10,7 @@
 #include "shell/markers_command.h"
 #include "shell/session_vars.h"
 #include "store/declaration_copy.h"
+#include "store/folders.h"
 
 namespace kx {
 
@@ -21,6 +22,7 @@ const char* const kMarkersUsage =
     "pending. PROGRAM is the program folder (else KVHOME, else the current folder).\n";
 
 int markers_command(CommandIo& io, std::span<const std::string> args) {
+  using namespace kx::literals;
   std::string folder, program;
   bool clear = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -40,6 +42,13 @@ int markers_command(CommandIo& io, std::span<const std::string> args) {
     program = home && !home->empty() ? *home : cwd.ok() ? *cwd : std::string(".");
   }
   if (!folder_exists(os, folder)) return command_failed(io, "markers", "no such folder: " + cp850::to_utf8(folder));
+  // Whether a terminal runs is read from its folder list in the program
+  // folder: elsewhere every terminal would look stopped and its marks stale.
+  if (!is_program_folder(os, BAR_FORA(program))) {
+    io.err << "korvex markers: " << cp850::to_utf8(S("pasta do programa não encontrada: use --dir ou KVHOME"_cp))
+           << '\n';
+    return 2;
+  }
   SystemClock clock(os);
   Session s(os, clock);
   declare_program_variables(s);

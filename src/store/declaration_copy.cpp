@@ -161,6 +161,12 @@ std::string journal_path(Session& s, const std::string& nn) {
   return join_path(folder_path(s, Folder::Data), "KXSAVE" + nn + ".TXT");
 }
 
+// A completed save's journal removed for good.
+Status remove_journal(Session& s, const std::string& journal) {
+  if (Status st = delete_file(s.os(), journal); !st.ok()) return st;
+  return s.os().sync_dir(folder_path(s, Folder::Data).empty() ? "." : folder_path(s, Folder::Data));
+}
+
 // The journals of the folder naming `cpf` (any terminal).
 std::vector<std::string> journals_of(Session& s, const std::string& cpf) {
   std::vector<std::string> out;
@@ -475,16 +481,21 @@ Status write_back(Session& s, const std::string& cpf, const std::string& atv, co
     if (!st.ok()) return st;
   }
   store_notices(s).bottom("");
+  // The last steps, in an order a start reads whatever stops them: the
+  // record leaves "saving" once every row is on the device and before the
+  // journal goes, so a journal found beside a record that is not "saving"
+  // names a save that completed (and is removed), and a record "saving"
+  // without its journal a save that wrote nothing or was superseded since.
   Status st = (*gate)->flush();
   if (st.ok()) st = sync_table(os, table_base_path(s, table::Summary), table::Summary);
-  if (st.ok()) st = delete_file(os, journal);
-  if (st.ok()) st = os.sync_dir(folder_path(s, Folder::Data).empty() ? "." : folder_path(s, Folder::Data));
+  r.state = how.final && how.only == 0 ? SessionState::Closed : SessionState::Open;
+  if (st.ok()) st = write_session_record(s, r);
+  if (st.ok()) st = remove_journal(s, journal);
   if (Status c = (*gate)->close(); st.ok()) st = c;
   if (!st.ok()) return st;
-  r.state = how.final && how.only == 0 ? SessionState::Closed : SessionState::Open;
-  if (st = write_session_record(s, r); !st.ok()) return st;
   // The marker last: nobody copies a half-written contributor unwarned.  (A
-  // crash just before leaves this terminal's own mark, which it knows.)
+  // crash just before leaves this terminal's own mark; its next start,
+  // finding the record "closed", clears it.)
   if (how.final && how.only == 0) {
     auto master = hold_folder_table(s, table::Contributors, wait_save());
     if (!master.ok()) return master.status();
@@ -605,7 +616,7 @@ Result<std::vector<std::string>> clear_stale_marks(Session& s) {
     if (c.running || c.pending) continue;
     if (st = m.set_order(1); !st.ok()) break;
     if (st = m.seek(Value(c.cpf)); !st.ok()) break;
-    if (!m.found() || !seek_or_append(s, &m, Value(c.cpf), "CPF", 5).ok()) continue;
+    if (!m.found() || !rec_lock_in(s, &m, 5)) continue;
     // Still the same terminal's mark, now that the row is locked.
     if (text_field(m, "NUSUAT") == c.terminal) {
       st = m.replace("NUSUAT", Value(""));
@@ -619,13 +630,36 @@ Result<std::vector<std::string>> clear_stale_marks(Session& s) {
   return cleared;
 }
 
+namespace {
+// What a save or load of this terminal that was cut short after its last
+// folder write, or before its first, left in the folder the record names:
+// the journal of a completed save, and this terminal's mark on the
+// contributor when no copies of it wait for F4 (a final save completed, a
+// load never finished).
+Status tidy_after_session(Session& s, const SessionRecord& r) {
+  Status st;
+  if (const std::string journal = journal_path(s, terminal(s)); file_exists(s.os(), journal))
+    st = remove_journal(s, found_or(s.os(), journal));
+  const bool copies_wait = r.state == SessionState::Open || r.state == SessionState::Saving;
+  if (st.ok() && !copies_wait && !trim(r.cpf).empty() &&
+      file_exists(s.os(), table_base_path(s, table::Contributors) + ".DBF"))
+    st = set_mark(s, r.cpf, Marker::ClearOurs);
+  return st;
+}
+}  // namespace
+
 Status complete_pending_save(Session& s, void (*announce)(Session&, const std::string& cpf)) {
   auto rec = read_session_record(s);
   if (!rec.ok()) return rec.status().code() == StatusCode::Corruption ? Status() : rec.status();
-  if (!*rec || (*rec)->state != SessionState::Saving) return Status();
+  if (!*rec) return Status();
   SessionRecord r = **rec;
   const std::string kept_folder = store_var(s, "LOCARQ");
   s.vars().set("LOCARQ", Value(r.folder));
+  if (r.state != SessionState::Saving) {
+    Status st = tidy_after_session(s, r);
+    s.vars().set("LOCARQ", Value(kept_folder));
+    return st;
+  }
   Status st;
   // Nothing is created for a redo: the folder, its tables 1 and 9 and every
   // work copy must be there (an unmounted share is not an empty folder).

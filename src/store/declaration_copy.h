@@ -138,7 +138,10 @@ Result<std::vector<std::string>> clear_stale_marks(Session& s);
 // folder is still there (a save of the contributor by any terminal since
 // has removed it: then Busy "superseded", and the copies wait for F4).
 // Nothing is created for it.  Ok with nothing done when none is pending.
-// `announce` is told the CPF first.
+// `announce` is told the CPF first.  A record past "saving" has its
+// session's leftovers tidied instead: this terminal's journal (it names a
+// save that completed) and, unless the record is "open", this terminal's
+// mark on the record's contributor (a final save or a load a kill cut).
 Status complete_pending_save(Session& s, void (*announce)(Session&, const std::string& cpf) = nullptr);
 
 }  // namespace kx

@@ -78,12 +78,39 @@ TEST(Batch, FaultsAndEndlessKeyWaitsEndTheCommandWithAnError) {
          for (;;) (void)console_of(s).wait_key();  // a screen that ignores Esc
        },
        "korvex recompute: the command waited for keys with no keyboard"},
+      {[](Session& s) -> int {
+         batch_unit(s, "CPF 111.444.777-35");
+         for (;;) (void)console_of(s).wait_key();
+       },
+       "korvex recompute: the command waited for keys with no keyboard (CPF 111.444.777-35)"},
   };
   for (const Case& c : cases) {
     Batch b;
     EXPECT_EQ(b.run(c.body), 1);
     EXPECT_NE(b.err.str().find(c.error), std::string::npos) << b.err.str();
   }
+}
+
+// Key waits are counted per unit of work: many units, each with many boxes
+// answered by Esc, run to the end; what a unit's screens said is written
+// when the next unit begins.
+TEST(Batch, KeyWaitsAreCountedPerUnitOfWork) {
+  Batch b;
+  std::vector<std::string> err_at_unit;
+  const int status = b.run([&](Session& s) {
+    for (int unit = 1; unit <= 4; ++unit) {
+      batch_unit(s, "CPF " + std::to_string(unit));
+      err_at_unit.push_back(b.err.str());
+      for (int box = 0; box < 150; ++box) (void)avisosn(s, "aviso " + std::to_string(unit), AskKind::Ok);
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, 0) << b.err.str().substr(b.err.str().size() - 200);
+  ASSERT_EQ(err_at_unit.size(), 4u);
+  EXPECT_EQ(err_at_unit[0].find("aviso"), std::string::npos);
+  EXPECT_NE(err_at_unit[3].find("aviso 3\n"), std::string::npos);
+  EXPECT_EQ(err_at_unit[3].find("aviso 4"), std::string::npos);
+  EXPECT_NE(b.err.str().find("aviso 4\n"), std::string::npos);
 }
 
 }  // namespace

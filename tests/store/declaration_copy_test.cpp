@@ -381,3 +381,65 @@ TEST(DeclarationCopy, ALoadDuringSavesSeesOneWholeVersion) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// A kill at each of a final save's last steps (the call faulted stops the
+// save there and nothing lands after it), then the terminal starts again:
+// the save stands whole, the start completes or tidies it without calling
+// it superseded, and neither the journal nor the mark is left behind.
+TEST(DeclarationCopy, AKillAtEachLastStepOfASaveLeavesItSavedAndUnmarked) {
+  using Op = FaultOs::Op;
+  struct Step {
+    const char* before;
+    FaultOs::Fault fault;
+    SessionState record;  // what the kill leaves
+    bool journal;
+  };
+  const Step steps[] = {
+      {"table 1 synced last", {Op::Sync, 2, EIO, false, false, "IMP0113.DBF"}, SessionState::Saving, true},
+      {"the record says closed", {Op::Rename, 2, EIO, false, false, "TMP_SES03.TXT"}, SessionState::Saving, true},
+      {"the journal goes", {Op::Unlink, 1, EIO, false, false, "KXSAVE03.TXT"}, SessionState::Closed, true},
+      {"the mark is cleared", {Op::Open, 3, EIO, false, false, "IMP0913.DBF"}, SessionState::Closed, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string("killed before ") + step.before);
+    StoreFixture f;
+    fill(f);
+    (void)f.areas().close_all();
+    {
+      FaultOs faulty(posix_os());
+      StoreFixture t(faulty);
+      for (const char* v : {"ARQDEF", "LOCARQ", "LOCTRAB"}) t.s().vars().set(v, f.s().vars().get(v));
+      ASSERT_TRUE(copy_out(t.s(), kA, "S").ok());
+      ASSERT_TRUE(mark_open(t.s(), kA).ok());
+      edit_copies(t);
+      faulty.inject(step.fault);
+      EXPECT_FALSE(write_back(t.s(), kA, "S", WriteBack{.final = true}).ok());
+      faulty.crash_after(0, FaultOs::CrashCount::Mutations);
+      (void)t.areas().close_all();
+    }
+    EXPECT_EQ(read_session_record(f.s())->value().state, step.record);
+    EXPECT_EQ(f.dir.has("data/KXSAVE03.TXT"), step.journal);
+    EXPECT_EQ(of(rows(f, table::Contributors, "NUSUAT"), kA), (std::vector<std::string>{kA + ":03"}));
+    // Terminal 03 starts again.
+    static std::string announced;
+    announced.clear();
+    Status start = complete_pending_save(f.s(), [](Session&, const std::string& cpf) { announced = cpf; });
+    EXPECT_TRUE(start.ok()) << start.message();
+    EXPECT_EQ(announced, step.record == SessionState::Saving ? kA : "");  // a redo, said as such
+    EXPECT_EQ(read_session_record(f.s())->value().state, SessionState::Closed);
+    EXPECT_FALSE(f.dir.has("data/KXSAVE03.TXT"));
+    EXPECT_EQ(of(rows(f, table::Contributors, "NUSUAT"), kA), (std::vector<std::string>{kA + ":"}));
+    EXPECT_EQ(of(rows(f, table::Contributors, "NOMECONTR"), kA), (std::vector<std::string>{kA + ":Nome novo"}));
+    EXPECT_EQ(of(rows(f, table::Assets, "I7_2"), kA),
+              (std::vector<std::string>{kA + ":novo 5", kA + ":novo 7", kA + ":novo 12"}));
+    EXPECT_EQ(of(rows(f, table::Incomes, "I1_2"), kA), (std::vector<std::string>{kA + ":Fonte de " + kA}));
+    EXPECT_EQ(of(rows(f, table::Assets, "CPF"), kB).size(), 3u);
+    EXPECT_TRUE(copy_out(f.s(), kA, "S").ok());  // loadable again
+  }
+}
+
+}  // namespace
+}  // namespace kx
