@@ -205,7 +205,7 @@ int darf_command(CommandIo& io, std::span<const std::string> args) {
     const std::array<Date, 8> due = quota_due_dates(s);
     Area* master = contributor_table(s);
     if (!master) return status = 1;
-    if (Status st = abertura(s, table::Summary); !st.ok()) {
+    if (Status st = abertura_waiting(s, table::Summary); !st.ok()) {
       io.err << "korvex darf: " << cp850::to_utf8(st.message()) << "\n";
       return status = 1;
     }

@@ -22,6 +22,7 @@ void print_help(std::ostream& out, const std::vector<Command>& commands) {
   if (!commands.empty()) {
     out << "\nCommands:\n";
     for (const auto& c : commands) {
+      if (c.summary.empty()) continue;  // a command for the tests only
       out << "  " << c.name;
       for (std::size_t i = c.name.size(); i < 12; ++i) out << ' ';
       out << c.summary << '\n';

@@ -22,7 +22,7 @@ struct CommandIo {
 
 struct Command {
   std::string_view name;
-  std::string_view summary;  // one line for `korvex --help`
+  std::string_view summary;  // one line for `korvex --help`; empty: not listed
   std::string_view usage;    // the command's own --help text
   // Runs with the arguments after the command name; returns the exit status.
   // A usage error is reported with CommandError, a failure by returning 1

@@ -9,6 +9,7 @@
 #include "platform/core/picture.h"
 #include "shell/demo.h"
 #include "shell/demo_folder.h"
+#include "shell/load_worker.h"
 #include "shell/markers_command.h"
 #include "shell/ref_command.h"
 #include "store/opening.h"
@@ -100,6 +101,8 @@ const std::vector<Command>& batch_commands() {
        restore_command},
       {"ref", "lists, refreshes, imports and exports the reference tables", kRefUsage,
        [](CommandIo& io, std::span<const std::string> args) { return ref_command(posix_os(), io, args); }},
+      // The office load test's terminal: no summary, so not listed.
+      {"load-worker", "", kLoadWorkerUsage, load_worker_command},
   };
   return commands;
 }

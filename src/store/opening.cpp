@@ -8,6 +8,7 @@
 #include "platform/core/text.h"
 #include "store/xbase/index_file.h"
 #include "store/notices.h"
+#include "store/waits.h"
 #include "store/reference_tables.h"
 #include "store/xbase/work_areas.h"
 #include "store/tables.h"
@@ -258,6 +259,13 @@ Status abertura(Session& s, int number, const OpenOptions& options) {
   if (e->closes_progress_window) ui.close_kept();
   if (st.ok()) (void)s.part<WorkAreas>().select(number);
   return st;
+}
+
+Status abertura_waiting(Session& s, int number, std::chrono::milliseconds limit) {
+  WaitPlan plan;
+  plan.limit = limit;
+  plan.waiting = S("Aguardando arquivo ficar disponível"_cp);
+  return wait_for(s, plan, [&] { return abertura(s, number); }).status;
 }
 
 Status open_folder_list(Session& s) { return abertura(s, table::FolderList); }

@@ -17,6 +17,8 @@
 // nothing and writes fail.
 #pragma once
 
+#include <chrono>
+
 #include <string>
 #include <vector>
 
@@ -73,6 +75,10 @@ struct OpenOptions {
 // (the open-everything step, 0, is `open_everything` of folders.h: Invalid
 // here).
 Status abertura(Session& s, int number, const OpenOptions& options = {});
+// abertura of a table another terminal may hold alone for a moment (a
+// declaration being loaded or saved holds its folder's tables): tried again
+// every half second while `limit` lasts, the wait told once.
+Status abertura_waiting(Session& s, int number, std::chrono::milliseconds limit = std::chrono::seconds(30));
 // SAI_ABRE: closes the kept progress window (when progress messages were
 // shown), hides deleted rows again, and for 0 or 50 reopens the folder list.
 void sai_abre(Session& s, int number, bool progress = false);

@@ -25,6 +25,11 @@ Outcome run(std::vector<std::string> args) {
       {"fail", "always fails", "Usage: korvex fail",
        [](CommandIo& io, std::span<const std::string>) {
          return command_failed(io, "fail", "cannot open IMP0913.DBF");
+       }},
+      {"hidden-tool", "", "Usage: korvex hidden-tool",  // for the tests only: not listed
+       [](CommandIo& io, std::span<const std::string>) {
+         io.out << "ran";
+         return 0;
        }}};
   std::ostringstream out, err;
   std::string started = "<not started>";
@@ -50,6 +55,8 @@ TEST(Cli, HelpAndVersionGoToStdoutWithStatusZero) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("echo"), std::string::npos);
   EXPECT_NE(help.out.find("prints its arguments"), std::string::npos);
+  EXPECT_EQ(help.out.find("hidden-tool"), std::string::npos);
+  EXPECT_EQ(run({"hidden-tool"}).out, "ran");
   EXPECT_TRUE(help.err.empty());
   Outcome version = run({"--version"});
   EXPECT_EQ(version.status, 0);
