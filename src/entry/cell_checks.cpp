@@ -96,7 +96,7 @@ CheckResult diretor_pasta(FieldContext& c) {
     c.ui.notice({S("É necessário preencher o nome do diretório"_cp)});
     return CheckResult::refuse();
   }
-  return CheckResult::of(cri_ndir(c.s, folder, " KORVEX"));
+  return CheckResult::of(cri_ndir(c.s, folder, " KORVEX").ok());
 }
 
 // The value into the current row's field (the record added first on the empty row).

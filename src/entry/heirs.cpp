@@ -27,7 +27,7 @@ using namespace kx::literals;
 namespace {
 
 bool put(Session& s, Area& a, std::uint32_t recno, const std::vector<std::pair<std::string, Value>>& v) {
-  if (!a.go_to(recno).ok() || !rec_lock_in(s, &a, 2)) return false;
+  if (!a.go_to(recno).ok() || !rec_lock_in(s, &a, 2).ok()) return false;
   Status st = a.replace(v);
   (void)a.unlock();
   if (!st.ok()) (void)report_status(s, st);
@@ -72,7 +72,7 @@ void shares(Session& s, const Decimal& reference) {
     for (Status st = rows->go_top(); st.ok() && !rows->eof(); st = rows->skip())
       if (number_field(*rows, "REFEREN") == reference && text_field(*rows, "NOMEDEPEN") == h.name && text_field(*rows, "CPFHERDE") == h.id)
         has = true;
-    if (has || !add_rec_in(s, rows, 2)) continue;
+    if (has || !add_rec_in(s, rows, 2).ok()) continue;
     Status st = rows->replace({{"CPF", Value(trim(s.vars().c("CPF")))}, {"REFEREN", Value(reference)},
                                {"NOMEDEPEN", Value(h.name)}, {"CPFHERDE", Value(h.id)}, {"PERCENT", Value(Decimal(0))}});
     (void)rows->unlock();

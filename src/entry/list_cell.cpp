@@ -14,6 +14,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_field.h"
 #include "store/lock_waits.h"
+#include "store/notices.h"
 #include "store/xbase/area.h"
 #include "store/xbase/dbf_format.h"
 
@@ -128,11 +129,13 @@ class CellUi final : public CheckUi {
   std::vector<std::vector<std::string>> told_;
 };
 
-// A record added for a value that was then refused holds nothing: it goes.
+// A record added for a value that was then refused holds nothing: it goes
+// (a deletion that failed is told: the blank row stays in the list).
 void drop_added(Editor& e, std::uint32_t recno) {
-  if (!recno || !e.a_.go_to(recno).ok() || !rec_lock_in(e.s_, &e.a_, 2)) return;
-  (void)e.a_.delete_record();
-  (void)e.a_.unlock();
+  if (!recno || !e.a_.go_to(recno).ok() || !rec_lock_in(e.s_, &e.a_, 2).ok()) return;
+  const Status st = e.a_.delete_record();
+  (void)e.a_.unlock();  // the deletion's failure is told next
+  (void)report_status(e.s_, st);
 }
 
 // An asset's or debt's description edited after Enter: its first 511

@@ -95,7 +95,7 @@ bool Editor::add_record() {
   // A dependent or recipient is numbered at once, so that a payment can name him.
   const bool numbered = d_.persons && d_.item != 45;
   const int number = numbered ? next_person_number(a_) : 0;
-  if (!add_rec_in(s_, &a_, 2)) return false;
+  if (!add_rec_in(s_, &a_, 2).ok()) return false;
   Values v{{"CPF", Value(var_text(s_, "CPF"))}};
   if (numbered) v.emplace_back("NRODEPEN", Value(number));
   if (d_.kind) {
@@ -125,7 +125,7 @@ bool Editor::add_record() {
 }
 
 bool Editor::write(std::uint32_t recno, std::string_view field, const Value& v) {
-  if (!a_.go_to(recno).ok() || !rec_lock_in(s_, &a_, 2)) return false;
+  if (!a_.go_to(recno).ok() || !rec_lock_in(s_, &a_, 2).ok()) return false;
   Status st = a_.replace(field, v);
   (void)a_.unlock();
   if (!st.ok()) (void)report_status(s_, st);
@@ -151,7 +151,8 @@ void EditorRow::add(const Values& values) {
     if (!e_.add_record()) return;
     e_.editing_ = e_.added_;
   }
-  for (const auto& [f, v] : values) (void)e_.write(e_.editing_, f, v);
+  for (const auto& [f, v] : values)
+    if (!e_.write(e_.editing_, f, v)) return;  // told by write; the rest are not tried
 }
 
 void recompute(Session& s) {

@@ -236,7 +236,7 @@ bool join_key(ListRun& r, int) {
   ConsoleCheckUi ui(session(r));
   if (at && ui.ask({S("Essa opção acrescenta os dado copiados com ALT M"_cp), S(" para o fim dessa descrição.Confirma?"_cp)}) &&
       r.e.a_.go_to(at).ok()) {
-    const std::string joined = rtrim(r.e.a_.get(field)->text()) + rtrim(r.clipboard->text());
+    const std::string joined = text_field(r.e.a_, field) + rtrim(r.clipboard->text());
     (void)put(r.e, at, {{std::string(field), Value(joined)}});
   }
   return false;

@@ -30,7 +30,7 @@ namespace {
 
 // A record with the contributor's CPF and `values` (no defaults).
 std::uint32_t append(Editor& e, Values values) {
-  if (!add_rec_in(e.s_, &e.a_, 2)) return 0;
+  if (!add_rec_in(e.s_, &e.a_, 2).ok()) return 0;
   values.emplace_back("CPF", Value(var_text(e.s_, "CPF")));
   Status st = e.a_.replace(values);
   (void)e.a_.unlock();
@@ -39,22 +39,23 @@ std::uint32_t append(Editor& e, Values values) {
 }
 
 // A person's removal: his income rows go only after a second question
-// (when he has any); false when it was refused.
-bool remove_person(Editor& e, CheckUi& ui, const RowLock& lock) {
+// (when he has any).  A write that failed is told and he stays.
+enum class Removal { Done, Refused, Failed };
+Removal remove_person(Editor& e, CheckUi& ui, const RowLock& lock) {
   WorkAreas& wa = e.s_.part<WorkAreas>();
   const PersonRows person = person_rows(wa, e.a_);
   if (person.has_income() &&
       !ui.ask({S("Esse dependente tem rendimentos recebido de "_cp) + (person.company ? "PJ e PF  " : S("P.Física "_cp)),
                S("que também serão retirados. Exclui mesmo assim? "_cp)}))
-    return false;
-  (void)remove_person_rows(wa, person, lock);
-  return true;
+    return Removal::Refused;
+  const RemovedRows removed = remove_person_rows(wa, person, lock);
+  return report_status(e.s_, removed.failed) ? Removal::Done : Removal::Failed;
 }
 
 }  // namespace
 
 bool put(Editor& e, std::uint32_t recno, const Values& values) {
-  if (!e.a_.go_to(recno).ok() || !rec_lock_in(e.s_, &e.a_, 2)) return false;
+  if (!e.a_.go_to(recno).ok() || !rec_lock_in(e.s_, &e.a_, 2).ok()) return false;
   Status st = e.a_.replace(values);
   (void)e.a_.unlock();
   if (!st.ok()) (void)report_status(e.s_, st);
@@ -67,28 +68,35 @@ bool put(Editor& e, std::uint32_t recno, const Values& values) {
 bool delete_row(Editor& e, Grid& g) {
   Session& s = e.s_;
   const std::uint32_t recno = e.current(g);
-  if (!recno || !e.a_.go_to(recno).ok() || !rec_lock_in(s, &e.a_, 2)) return false;
+  if (!recno || !e.a_.go_to(recno).ok() || !rec_lock_in(s, &e.a_, 2).ok()) return false;
   ConsoleCheckUi ui(s);
   if (!ui.ask({S("Confirma a Exclusão dessa linha?"_cp)})) {
     (void)e.a_.unlock();
     return false;
   }
-  const RowLock lock = [&s](Area& a) { return rec_lock_in(s, &a, 2); };
+  const RowLock lock = [&s](Area& a) { return rec_lock_in(s, &a, 2).ok(); };
+  // The rows that follow it go first; one that could not be written keeps
+  // the row itself (told), so nothing is left pointing at a row gone.
+  const auto kept = [&](bool list_ends) {
+    (void)e.a_.go_to(recno);
+    (void)e.a_.unlock();
+    return list_ends;
+  };
   if (e.d_.persons) {
-    if (!remove_person(e, ui, lock)) {
-      (void)e.a_.go_to(recno);
-      (void)e.a_.unlock();
-      return true;
-    }
+    const Removal r = remove_person(e, ui, lock);
+    if (r != Removal::Done) return kept(r == Removal::Refused);
     (void)e.a_.go_to(recno);
   }
   if (const std::optional<SharesOwner> owner = shares_owner(e.a_, e.d_.persons)) {
-    (void)remove_shares(s.part<WorkAreas>(), *owner, lock);
+    const Result<int> shares = remove_shares(s.part<WorkAreas>(), *owner, lock);
+    if (!report_status(s, shares.ok() ? Status() : shares.status())) return kept(false);
     (void)e.a_.go_to(recno);
   }
-  if (Status st = e.a_.delete_record(); !st.ok()) (void)report_status(s, st);
-  (void)e.a_.unlock();
-  if (e.d_.persons) (void)renumber_persons(e.a_, lock);
+  const Status st = e.a_.delete_record();
+  (void)e.a_.unlock();  // the deletion's failure is told next
+  if (!report_status(s, st)) return kept(false);
+  if (e.d_.persons)
+    if (const Result<int> n = renumber_persons(e.a_, lock); !n.ok()) (void)report_status(s, n.status());
   e.load();
   recompute(s);
   return false;
@@ -132,8 +140,9 @@ void insert_several(Editor& e, Grid& g) {
   const Decimal line = e.d_.line_field.empty() ? Decimal() : number_field(e.a_, e.d_.line_field);
   const int n = static_cast<int>(count->number().to_int64());
   for (int i = 1; i <= n; ++i)
-    (void)append(e, e.d_.line_field.empty() ? Values{}
-                                            : Values{{std::string(e.d_.line_field), Value(line + Decimal(i))}});
+    if (!append(e, e.d_.line_field.empty() ? Values{}
+                                           : Values{{std::string(e.d_.line_field), Value(line + Decimal(i))}}))
+      break;  // told by append; the rest are not tried
   e.load();
   g.set_row(e.row_of(at));
 }
@@ -211,7 +220,7 @@ void insert_before(Editor& e, Grid& g) {
 // table locked for the change so that no other terminal marks meanwhile.
 void mark_all(Editor& e, bool mark) {
   Area& a = e.a_;
-  if (!fil_lock_in(e.s_, &a)) return;
+  if (!fil_lock_in(e.s_, &a).ok()) return;
   for (std::uint32_t r : e.recnos_) {
     if (!a.go_to(r).ok()) continue;
     bool take = true;
@@ -248,7 +257,7 @@ void remember_row(Editor& e, std::uint32_t at) {
     auto v = aux->get(values[0].first);
     if (v.ok() && v->is_text() && rtrim(v->text()) == key.substr(0, v->text().size())) return;
   }
-  if (!add_rec_in(s, aux, 2)) return;
+  if (!add_rec_in(s, aux, 2).ok()) return;
   Status st = aux->replace(values);
   (void)aux->unlock();
   if (!st.ok()) (void)report_status(s, st);

@@ -176,7 +176,7 @@ void detail_window(Editor& e, Grid& g) {
   Session& s = e.s_;
   const std::uint32_t at = e.current(g);
   ConsoleCheckUi ui(s);
-  if (!at || !e.a_.go_to(at).ok() || trim(e.a_.get("I1_2")->text()).empty()) {
+  if (!at || !e.a_.go_to(at).ok() || trim(text_field(e.a_, "I1_2")).empty()) {
     ui.notice({"Preencha o nome da fonte pagadora antes de usar esse recurso!"});
     return;
   }
@@ -262,7 +262,7 @@ void accumulated_window(Editor& e, Grid& g) {
   Session& s = e.s_;
   const std::uint32_t at = e.current(g);
   ConsoleCheckUi ui(s);
-  if (!at || !e.a_.go_to(at).ok() || trim(e.a_.get("I1_2")->text()).empty()) {
+  if (!at || !e.a_.go_to(at).ok() || trim(text_field(e.a_, "I1_2")).empty()) {
     ui.notice({"Preencha o nome da fonte pagadora antes de usar esse recurso!"});
     return;
   }

@@ -8,6 +8,7 @@
 #include "platform/core/session.h"
 #include "platform/core/text.h"
 #include "platform/core/vars.h"
+#include "store/field_values.h"
 #include "store/opening.h"
 #include "store/tables.h"
 #include "store/xbase/area.h"
@@ -174,7 +175,7 @@ std::optional<Value> geral(FieldContext& ctx, PickKind kind, const std::string& 
   switch (kind) {
     case PickKind::DependentCpf:
       r.filter = [person_kind](Area& x) {
-        const Decimal code = x.get("CODIDEPEN").ok() && x.get("CODIDEPEN")->type() == Type::N ? x.get("CODIDEPEN")->number() : Decimal();
+        const Decimal code = number_field(x, "CODIDEPEN");
         return person_kind == 2 ? code >= Decimal(98) && code <= Decimal(99) : code < Decimal(98);
       };
       r.orders = {a->order()};

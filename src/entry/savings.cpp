@@ -82,7 +82,7 @@ void prepare_savings(Session& s, CheckUi& ui) {
   for (int i = 0; i < 3; ++i) {
     const std::string d = var_text(s, described[i].var);
     const SavingsColumn& c = savings_columns()[described[i].column];
-    if (matched[i] || d.empty() || !add_rec_in(s, a, 2)) continue;
+    if (matched[i] || d.empty() || !add_rec_in(s, a, 2).ok()) continue;
     Status st = a->replace({{"CPF", Value(var_text(s, "CPF"))}, {"DESCRICAO", Value(d.substr(0, 26))},
                             {std::string(c.field), Value(var_number(s, c.summary))}});
     (void)a->unlock();

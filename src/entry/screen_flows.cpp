@@ -22,7 +22,9 @@
 #include "platform/ui/ui_hotkeys.h"
 #include "shell/declaration.h"
 #include "shell/program.h"
+#include "store/field_values.h"
 #include "store/lock_waits.h"
+#include "store/notices.h"
 #include "store/tables.h"
 #include "store/xbase/area.h"
 #include "store/xbase/work_areas.h"
@@ -156,32 +158,35 @@ void follow_dependents(Session& s, const std::map<std::uint32_t, std::string>& b
   std::vector<std::string> now;
   std::vector<std::pair<std::string, std::string>> moved;
   for (Status st = deps->go_top(); st.ok() && !deps->eof(); st = deps->skip()) {
-    const std::string cpf = trim(deps->get("CPFDEPEN")->text());
-    if (deps->get("CODIDEPEN")->number() < Decimal(97) && !cpf.empty()) now.push_back(cpf);
+    const std::string cpf = trim(text_field(*deps, "CPFDEPEN"));
+    if (number_field(*deps, "CODIDEPEN") < Decimal(97) && !cpf.empty()) now.push_back(cpf);
     if (auto it = before.find(deps->recno()); it != before.end() && !it->second.empty() && !cpf.empty() &&
                                                it->second != cpf)
       moved.emplace_back(it->second, cpf);
   }
+  // A write that fails is told and ends the work: false.
+  const auto written = [&](Area& a, const Status& st) {
+    (void)a.unlock();  // the write's failure is told next
+    return report_status(s, st);
+  };
   auto rewrite = [&](int table, std::string_view field) {
     Area* a = wa.area(table::work_copy(table));
-    if (!a) return;
+    if (!a) return true;
     for (Status st = a->go_top(); st.ok() && !a->eof(); st = a->skip())
       for (const auto& [from, to] : moved)
-        if (trim(a->get(field)->text()) == from && rec_lock_in(s, a, 2)) {
-          (void)a->replace(field, Value(to));
-          (void)a->unlock();
+        if (trim(text_field(*a, field)) == from && rec_lock_in(s, a, 2).ok()) {
+          if (!written(*a, a->replace(field, Value(to)))) return false;
           break;
         }
+    return true;
   };
-  rewrite(table::MonthlyIncomes, "CPFDEPEN");
-  rewrite(table::Incomes, "I1_8");
+  if (!rewrite(table::MonthlyIncomes, "CPFDEPEN") || !rewrite(table::Incomes, "I1_8")) return;
   if (Area* months = wa.area(table::work_copy(table::MonthlyIncomes)))
     for (Status st = months->go_top(); st.ok() && !months->eof(); st = months->skip()) {
-      const std::string cpf = trim(months->get("CPFDEPEN")->text());
-      if (!cpf.empty() && std::find(now.begin(), now.end(), cpf) == now.end() && rec_lock_in(s, months, 2)) {
-        (void)months->delete_record();
-        (void)months->unlock();
-      }
+      const std::string cpf = trim(text_field(*months, "CPFDEPEN"));
+      if (!cpf.empty() && std::find(now.begin(), now.end(), cpf) == now.end() && rec_lock_in(s, months, 2).ok() &&
+          !written(*months, months->delete_record()))
+        return;
     }
 }
 
@@ -190,7 +195,7 @@ int persons_count(Session& s) {
   int n = 0;
   if (deps)
     for (Status st = deps->go_top(); st.ok() && !deps->eof(); st = deps->skip())
-      if (deps->get("CODIDEPEN")->number() < Decimal(98)) ++n;
+      if (number_field(*deps, "CODIDEPEN") < Decimal(98)) ++n;
   return n;
 }
 
@@ -210,7 +215,7 @@ int screen4(Session& s) {
       std::map<std::uint32_t, std::string> cpfs;
       if (Area* deps = s.part<WorkAreas>().area(table::work_copy(table::Dependents)))
         for (Status st = deps->go_top(); st.ok() && !deps->eof(); st = deps->skip())
-          cpfs[deps->recno()] = trim(deps->get("CPFDEPEN")->text());
+          cpfs[deps->recno()] = trim(text_field(*deps, "CPFDEPEN"));
       calc(s, CalcWhat::PaymentTotals);
       k = edita(s, *list_decl(3, 41));
       if (persons_count(s) != had) calc(s, CalcWhat::MonthlyHolder);

@@ -35,6 +35,7 @@
 #include "shell/startup.h"
 #include "shell/declaration.h"
 #include "shell/identifiers.h"
+#include "store/field_values.h"
 #include "store/folders.h"
 #include "store/lock_waits.h"
 #include "store/notices.h"
@@ -293,7 +294,7 @@ void record_sent_status(Session& s, const std::string& cpf) {
   const std::size_t order = master->order();
   Status st = master->set_order(1);
   if (st.ok()) st = master->seek(Value(cpf));
-  if (st.ok() && master->found() && rec_lock_in(s, master, 5)) {
+  if (st.ok() && master->found() && rec_lock_in(s, master, 5).ok()) {
     st = master->replace("ESTATUS", Value(var_number(s, "OPC_TRAN")));
     (void)master->unlock();
     if (st.ok()) s.vars().set("ESTATUS", Value(var_number(s, "OPC_TRAN")));
@@ -520,7 +521,7 @@ MenuOutcome authority_folder(Session& s) {
       (void)avisosn(s, "Deixando em branco NÃO haverá transferência para o programa da receita!"_cp, AskKind::Ok);
     } else if (folder.size() == 2 && folder[1] == ':') {
       folder += "\\";
-    } else if (folder.size() > 3 && !cri_ndir(s, folder, " IRPF10")) {
+    } else if (folder.size() > 3 && !cri_ndir(s, folder, " IRPF10").ok()) {
       continue;
     }
     // Blank switches sending off; a folder switches it on.
@@ -583,8 +584,8 @@ MenuOutcome send_many(Session& s) {
   std::vector<std::string> cpfs;
   for (Status st = master->go_top(); st.ok() && !master->eof(); st = master->skip()) {
     if (master->deleted()) continue;
-    if (marked_only && trim(master->get("IMPRE")->text()) != "S") continue;
-    cpfs.push_back(trim(master->get("CPF")->text()));
+    if (marked_only && trim(text_field(*master, "IMPRE")) != "S") continue;
+    cpfs.push_back(trim(text_field(*master, "CPF")));
   }
   begin_declarations(s);
   std::size_t sent = 0;

@@ -15,6 +15,7 @@
 #include "shell/declaration.h"
 #include "shell/identifiers.h"
 #include "shell/program.h"
+#include "store/field_values.h"
 #include "store/folders.h"
 #include "store/opening.h"
 #include "store/tables.h"
@@ -101,8 +102,8 @@ int export_on(CommandIo& io, std::span<const std::string> args, Os& os, Clock& c
     };
     std::vector<Row> rows;
     for (Status st = master->go_top(); st.ok() && !master->eof(); st = master->skip()) {
-      Row r{trim(master->get("CPF")->text()), trim(master->get("NOMECONTR")->text()),
-            trim(master->get("NUSUAT")->text())};
+      Row r{trim(text_field(*master, "CPF")), trim(text_field(*master, "NOMECONTR")),
+            trim(text_field(*master, "NUSUAT"))};
       if (all || std::find(cpfs.begin(), cpfs.end(), r.cpf) != cpfs.end()) rows.push_back(std::move(r));
     }
     for (const std::string& c : cpfs)

@@ -292,7 +292,7 @@ void change_dates(Session& s) {
     if (!was_open) (void)abertura(s, table::Office);
     Area* office = wa.area(table::Office);
     bool stored = false;
-    if (office && office->go_top().ok() && !office->eof() && rec_lock_in(s, office, 5)) {
+    if (office && office->go_top().ok() && !office->eof() && rec_lock_in(s, office, 5).ok()) {
       stored = office->replace(values).ok();
       (void)office->unlock();
     }

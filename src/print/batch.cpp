@@ -149,7 +149,7 @@ std::optional<std::string> busgrupo(Session& s, Area& master) {
     const std::vector<std::string> cpfs = group_cpfs(*text);
     // Every mark of the folder cleared, then the group's contributors
     // marked, under the table's lock.
-    if (!fil_lock_in(s, &master, 5)) return std::nullopt;
+    if (!fil_lock_in(s, &master, 5).ok()) return std::nullopt;
     Status st;
     for (st = master.go_top(); st.ok() && !master.eof(); st = master.skip())
       if (text_field(master, "IMPRE") == "S") st = master.replace({{"IMPRE", Value(" ")}});
@@ -346,7 +346,7 @@ void print_each(Session& s, BatchSet& set, const PrintoutRun* run, const std::op
     if (job.cancelled) break;
     if (whom == 4) {
       // Every listed folder in turn: its contributors loaded from it.
-      if (!mudadir(s, f.path)) continue;
+      if (!mudadir(s, f.path).ok()) continue;
       s.vars().set("ROTADOANO", Value(f.path));
       s.vars().set("LOCARQ", Value(BAR_DIR(f.path)));
       if (Area* m = contributor_table(s)) f.cpfs = cpfs_of(*m, false);
@@ -375,7 +375,7 @@ void print_each(Session& s, BatchSet& set, const PrintoutRun* run, const std::op
   if (whom == 4) {
     s.vars().set("ROTADOANO", Value(here));
     s.vars().set("LOCARQ", Value(here_prefix));
-    (void)mudadir(s, here);
+    (void)mudadir(s, here);  // back to the folder in hand; a failure is told
   }
 }
 

@@ -126,7 +126,7 @@ Route plan_route(const RouteSetup& setup, std::string_view work, std::string_vie
 
 bool cria_seq(Session& s) {
   PrintJob& job = print_job(s);
-  const bool ok = ensure_terminal_row(s, table::PrinterSetup);
+  const bool ok = ensure_terminal_row(s, table::PrinterSetup).ok();
   std::string seq[4];
   if (Area* a = ok ? s.part<WorkAreas>().area(table::PrinterSetup) : nullptr) {
     for (auto f : {"NROIMPR", "NROLPT", "NROCOM"}) set_var(s, f, Value(number_field(*a, f)));

@@ -96,14 +96,14 @@ bool take_marked_model(Session& s, const std::vector<std::uint32_t>& marked_befo
     }
     const bool marked = text_field(*models, "CONFIM") == "S";
     if (marked == mine) continue;
-    if (!rec_lock_in(s, models, 5)) return false;
+    if (!rec_lock_in(s, models, 5).ok()) return false;
     const Status w = models->replace({{"CONFIM", Value(mine ? "S" : " ")}});
     (void)models->unlock();
     if (!w.ok()) return report_status(s, w), false;
   }
-  if (!ensure_terminal_row(s, table::PrinterSetup)) return false;
+  if (!ensure_terminal_row(s, table::PrinterSetup).ok()) return false;
   Area* setup = wa.area(table::PrinterSetup);
-  if (!setup || !rec_lock_in(s, setup, 5)) return false;
+  if (!setup || !rec_lock_in(s, setup, 5).ok()) return false;
   const Status w = setup->replace({{"NOMEIMP", Value(name)},
                                    {"SEQ0", Value(seq[0])},
                                    {"SEQ1", Value(seq[1])},
@@ -116,9 +116,9 @@ bool take_marked_model(Session& s, const std::vector<std::uint32_t>& marked_befo
 
 // MUDA_PORTA's values written into the terminal's row under its lock.
 bool store_route(Session& s) {
-  if (!ensure_terminal_row(s, table::PrinterSetup)) return false;
+  if (!ensure_terminal_row(s, table::PrinterSetup).ok()) return false;
   Area* setup = s.part<WorkAreas>().area(table::PrinterSetup);
-  if (!setup || !rec_lock_in(s, setup, 5)) return false;
+  if (!setup || !rec_lock_in(s, setup, 5).ok()) return false;
   const Status w = setup->replace({{"LOCIMPR", Value(var_text(s, "LOCIMPR"))},
                                    {"NROLPT", Value(var_int(s, "NROLPT"))},
                                    {"NROCOM", Value(var_int(s, "NROCOM"))},

@@ -174,7 +174,7 @@ bool print_register(Session& s, BatchSet& set) {
   std::unique_ptr<RegisterPrinter> labels;
   for (BatchFolder& f : set.folders) {
     if (stopped) break;
-    if (set.whom == 4 && !mudadir(s, f.path)) continue;
+    if (set.whom == 4 && !mudadir(s, f.path).ok()) continue;
     Area* a = contributor_table(s);
     if (!a) continue;
     std::vector<RegisterEntry> entries;
@@ -219,7 +219,7 @@ bool print_register(Session& s, BatchSet& set) {
     printed += printer->printed() - before;
   }
   if (labels && !stopped) (void)labels->finish(false);
-  if (set.whom == 4) (void)mudadir(s, here);
+  if (set.whom == 4) (void)mudadir(s, here);  // back to the folder in hand; a failure is told
   if (printed == 0 && !stopped) mens(s, msg::kFramedBox, S("Não houve contribuinte nas condições escolhidas"_cp));
   return !stopped;
 }

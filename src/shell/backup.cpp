@@ -240,7 +240,7 @@ std::optional<FolderPair> ask_folder_pair(Session& s, FolderPrompt mode) {
     if ((mode == FolderPrompt::Backup && !veja_arq(s, p.source_path, 12)) ||
         (plain && !veja_arq(s, p.source_path, 11)))
       continue;
-    if (p.dest.size() > 3 && !cri_ndir(s, p.dest_path, " KORVEX")) continue;
+    if (p.dest.size() > 3 && !cri_ndir(s, p.dest_path, " KORVEX").ok()) continue;
     // The drive of the operations on all folders: a folder typed with one.
     if (const std::string& d = backup ? p.dest : p.source; !plain && d.size() >= 2 && d[1] == ':')
       v.set("XDRIVE", Value(cp850::upper(left(d, 1))));

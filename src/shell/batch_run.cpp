@@ -144,7 +144,7 @@ std::optional<int> start_batch(Session& s, CommandIo& io, std::string_view name,
   if (folder.empty()) return std::nullopt;
   s.vars().set("ROTADOANO", Value(folder));
   s.vars().set("LOCARQ", Value(BAR_DIR(folder)));
-  if (!mudadir(s, BAR_DIR(folder))) {
+  if (!mudadir(s, BAR_DIR(folder)).ok()) {
     io.err << "korvex " << name << ": folder " << cp850::to_utf8(folder) << " cannot be opened\n";
     return 1;
   }

@@ -16,7 +16,7 @@ bool criacor(Session& s) {
   Vars& v = s.vars();
   for (const auto& c : kAttrColours) v.set(c.name, Value(c.value));
   for (const auto& c : kStringColours) v.set(c.name, Value(std::string(c.value)));
-  bool ok = ensure_terminal_row(s, table::Colours);
+  bool ok = ensure_terminal_row(s, table::Colours).ok();
   WorkAreas& areas = s.part<WorkAreas>();
   if (Area* a = ok ? areas.area(table::Colours) : nullptr) {
     for (const auto& c : kAttrColours) {
@@ -53,10 +53,10 @@ void build_colour_specs(Session& s) {
 }
 
 bool gravacor(Session& s) {
-  if (!ensure_terminal_row(s, table::Colours)) return false;
+  if (!ensure_terminal_row(s, table::Colours).ok()) return false;
   WorkAreas& areas = s.part<WorkAreas>();
   Area* a = areas.area(table::Colours);
-  bool ok = a && rec_lock_in(s, a, 5);
+  bool ok = a && rec_lock_in(s, a, 5).ok();
   if (ok) {
     const Vars& v = s.vars();
     std::vector<std::pair<std::string, Value>> values;

@@ -10,6 +10,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_pick_list.h"
 #include "platform/ui/windows.h"
+#include "store/field_values.h"
 #include "store/notices.h"
 #include "store/opening.h"
 #include "store/selic.h"
@@ -82,11 +83,11 @@ void impcorrig(Session& s) {
   if (st.ok() && master) {
     const std::uint32_t at = master->recno();
     for (st = master->go_top(); st.ok() && !master->eof(); st = master->skip()) {
-      const Decimal due = master->get("IMPPGRE")->number();
+      const Decimal due = number_field(*master, "IMPPGRE");
       if (due.is_zero()) continue;
-      const std::string name = rtrim(master->get("NOMECONTR")->text());
-      const int quotas = std::max<int>(1, static_cast<int>(master->get("QTD_QUOTA")->number().to_int64()));
-      std::vector<std::pair<std::string, Value>> row{{"CPF", *master->get("CPF")}, {"NOMECONTR", Value(name)},
+      const std::string name = text_field(*master, "NOMECONTR");
+      const int quotas = std::max<int>(1, static_cast<int>(number_field(*master, "QTD_QUOTA").to_int64()));
+      std::vector<std::pair<std::string, Value>> row{{"CPF", Value(text_field(*master, "CPF"))}, {"NOMECONTR", Value(name)},
                                                      {"IMPPGRE", Value(due)}, {"QTD_QUOTA", Value(quotas)}};
       Decimal corrected;
       if (due.sign() < 0) {

@@ -203,9 +203,10 @@ bool declaration_turn(Session& s, Chosen chosen) {
 void end_session(Session& s) {
   if (Area* a = master(s); a && !text(s, "CPF").empty()) {
     (void)a->set_order(1);
-    if (a->seek(Value(text(s, "CPF"))).ok() && a->found() && rec_lock_in(s, a, 5)) {
-      (void)a->replace("ORDEM", Value(0));
-      (void)a->unlock();
+    if (a->seek(Value(text(s, "CPF"))).ok() && a->found() && rec_lock_in(s, a, 5).ok()) {
+      const Status st = a->replace("ORDEM", Value(0));
+      (void)a->unlock();  // the write's failure is told next
+      (void)report_status(s, st);
     }
     (void)a->set_order(2);
   }

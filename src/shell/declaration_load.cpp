@@ -12,6 +12,7 @@
 #include "shell/identifiers.h"
 #include "store/catalog_fields.h"
 #include "store/declaration_copy.h"
+#include "store/field_values.h"
 #include "store/folders.h"
 #include "store/notices.h"
 #include "store/opening.h"
@@ -232,7 +233,7 @@ bool has_dependents(Session& s) {
   Area* a = areas(s).area(table::work_copy(table::Dependents));
   if (!a) return false;
   for (Status st = a->go_top(); st.ok() && !a->eof(); st = a->skip())
-    if (a->get("CODIDEPEN")->number() < Decimal(98)) return true;
+    if (number_field(*a, "CODIDEPEN") < Decimal(98)) return true;
   return false;
 }
 

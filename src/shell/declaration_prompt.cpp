@@ -25,6 +25,7 @@
 #include "shell/program.h"
 #include "store/catalog_fields.h"
 #include "store/declaration_copy.h"
+#include "store/field_values.h"
 #include "store/folders.h"
 #include "store/notices.h"
 #include "store/opening.h"
@@ -51,7 +52,7 @@ bool select_folder(Session& s, const std::string& folder) {
   Area* list = areas(s).area(table::FolderList);
   if (!list) return false;
   for (Status st = list->go_top(); st.ok() && !list->eof(); st = list->skip())
-    if (same_folder(field_text(*list, "DIRETOR"), folder)) return trocasim(s, 1) && mudadir(s, folder);
+    if (same_folder(field_text(*list, "DIRETOR"), folder)) return trocasim(s, 1) && mudadir(s, folder).ok();
   return false;
 }
 
@@ -111,7 +112,7 @@ bool contributor_list(Session& s, int order) {
     const std::string name = field_text(*a, "NOMECONTR"), cpf = field_text(*a, "CPF");
     const bool rural_row = field_text(*a, "TEMRURAL") == "S";
     if (rural_only(s) && !rural_row) continue;
-    const int status = static_cast<int>(a->get("ESTATUS")->number().to_int64());
+    const int status = static_cast<int>(number_field(*a, "ESTATUS").to_int64());
     if (field_text(*a, "USAPADRAO") == "S") ++simplified;
     if (rural_row) ++rural_count;
     auto pad = [](std::string x, std::size_t w) {
@@ -122,12 +123,12 @@ bool contributor_list(Session& s, int order) {
     std::string line = pad(name, 21) + " " + pad(trim(CONTAPONTO(cpf)), 14) + " " +
                        pad(it == texts.end() ? std::to_string(status) : it->second, 13) + " " +
                        pad(" " + field_text(*a, "TEMRURAL"), 3) + " " + pad(" " + field_text(*a, "USAPADRAO"), 3) + " " +
-                       transform(*a->get("IMPPGRE"), "@E 99,999,999.99") + " " +
-                       transform(*a->get("INDGAS"), "@E 999.99");
+                       transform(Value(number_field(*a, "IMPPGRE")), "@E 99,999,999.99") + " " +
+                       transform(Value(number_field(*a, "INDGAS")), "@E 999.99");
     // The DARFs a save counted: quotas, self-assessment, capital gains, variable income.
     for (const char* kind : {"QUOTA", "CLEAO", "GCAPIT", "RVARIV"})
-      line += "  " + transform(*a->get(std::string("NR") + kind), "@Z 99") + " " +
-              transform(*a->get(std::string("DF") + kind), "@EZ 99,999,999.99");
+      line += "  " + transform(Value(number_field(*a, std::string("NR") + kind)), "@Z 99") + " " +
+              transform(Value(number_field(*a, std::string("DF") + kind)), "@EZ 99,999,999.99");
     line += "  " + field_text(*a, "NOMEAG");
     rows.push_back({order == 2 ? cpf : order == 3 ? nn(status) + cp850::upper(name) : cp850::upper(name), cpf, line});
   }
@@ -176,10 +177,10 @@ void contributor_details(Session& s) {
     return;
   }
   const std::map<int, std::string> texts = status_texts(s);
-  const int status = static_cast<int>(a->get("ESTATUS")->number().to_int64());
+  const int status = static_cast<int>(number_field(*a, "ESTATUS").to_int64());
   auto it = texts.find(status);
   auto f = [&](std::string_view name) { return field_text(*a, name); };
-  const int seconds = static_cast<int>(a->get("TEM_USO")->number().to_int64());
+  const int seconds = static_cast<int>(number_field(*a, "TEM_USO").to_int64());
   (void)avisosn(s,
                 {"Nome    : " + f("NOMECONTR"), "CPF     : " + trim(CONTAPONTO(f("CPF"))),
                  "Status  : " + std::to_string(status) + " " + (it == texts.end() ? std::string() : it->second),
@@ -187,7 +188,7 @@ void contributor_details(Session& s) {
                  S("Cidade  : "_cp) + f("MUNICIPIO") + " " + f("UF") + "  CEP " + f("CEP"),
                  "Telefone: " + f("DDDTEL") + " " + f("TELEFO") + "  " + f("EMAIL"),
                  "Modelo  : " + std::string(f("USAPADRAO") == "S" ? "simplificado" : "completo") +
-                     "   Impo/Rest.: " + trim(transform(*a->get("IMPPGRE"), "@E 99,999,999.99")),
+                     "   Impo/Rest.: " + trim(transform(Value(number_field(*a, "IMPPGRE")), "@E 99,999,999.99")),
                  "Operador: " + f("NOMEAG") + "   Tempo de uso: " + TimeOfDay{std::min(seconds, 86399)}.hhmmss()}, AskKind::Ok);
 }
 
@@ -456,7 +457,7 @@ std::map<int, std::string> status_texts(Session& s) {
   if (!was_open && !abertura(s, table::Statuses).ok()) return out;
   if (Area* a = wa.area(table::Statuses))
     for (Status st = a->go_top(); st.ok() && !a->eof(); st = a->skip())
-      out[static_cast<int>(a->get("COD")->number().to_int64())] = field_text(*a, "DESCRICAO");
+      out[static_cast<int>(number_field(*a, "COD").to_int64())] = field_text(*a, "DESCRICAO");
   if (!was_open) (void)wa.close(table::Statuses);
   return out;
 }

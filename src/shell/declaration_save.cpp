@@ -30,17 +30,18 @@ using namespace kx::literals;
 void log_usage(Session& s, std::int64_t began) {
   if (!report_status(s, abertura(s, table::UsageLog))) return;
   Area* a = areas(s).area(table::UsageLog);
-  if (a && add_rec_in(s, a, 5)) {
+  if (a && add_rec_in(s, a, 5).ok()) {
     auto clock_text = [](std::int64_t t) { return TimeOfDay{static_cast<int>(t % 86400)}.hhmmss(); };
     const std::int64_t now = stamp(s);
-    (void)a->replace({{"NOMEAG", Value(text(s, "NOMEAG"))},
-                      {"CPF", Value(text(s, "CPF"))},
-                      {"NOMECONTR", Value(text(s, "NOMECONTR"))},
-                      {"DATAUSO", Value(s.clock().today())},
-                      {"INIUSO", Value(clock_text(began))},
-                      {"FIMUSO", Value(clock_text(now))},
-                      {"TEMUSO", Value(clock_text(std::min<std::int64_t>(now - began, 86399)))}});
-    (void)a->unlock();
+    const Status st = a->replace({{"NOMEAG", Value(text(s, "NOMEAG"))},
+                                  {"CPF", Value(text(s, "CPF"))},
+                                  {"NOMECONTR", Value(text(s, "NOMECONTR"))},
+                                  {"DATAUSO", Value(s.clock().today())},
+                                  {"INIUSO", Value(clock_text(began))},
+                                  {"FIMUSO", Value(clock_text(now))},
+                                  {"TEMUSO", Value(clock_text(std::min<std::int64_t>(now - began, 86399)))}});
+    (void)a->unlock();  // the write's failure is told next
+    (void)report_status(s, st);
   }
   (void)areas(s).close(table::UsageLog);
 }

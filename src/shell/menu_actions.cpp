@@ -73,7 +73,7 @@ MenuOutcome reindex(Session& s) {
   (void)reindexa(s);
   // The reindexing closed every table: the settings tables open again.
   (void)abertura(s, table::Office);
-  (void)ensure_terminal_row(s, table::Configuration);
+  (void)ensure_terminal_row(s, table::Configuration);  // a failure is told where it happens
   return MenuOutcome::Done;
 }
 

@@ -26,7 +26,7 @@ WorkAreas& areas(Session& s) { return s.part<WorkAreas>(); }
 // Tables 43 and 42 around the items of "Opções", standing on the terminal's row.
 void open_settings(Session& s) {
   (void)abertura(s, table::Office);
-  (void)ensure_terminal_row(s, table::Configuration);
+  (void)ensure_terminal_row(s, table::Configuration);  // a failure is told where it happens
 }
 void close_settings(Session& s) {
   (void)areas(s).close(table::Configuration);
@@ -42,7 +42,7 @@ std::string not_available_text() { return std::string("Função ainda não dispo
 bool store_office(Session& s, const std::vector<std::string_view>& names) {
   if (!report_status(s, abertura(s, table::Office))) return false;
   Area* a = areas(s).area(table::Office);
-  bool ok = a && a->go_top().ok() && !a->eof() && rec_lock_in(s, a, 5);
+  bool ok = a && a->go_top().ok() && !a->eof() && rec_lock_in(s, a, 5).ok();
   if (ok) {
     Status st;
     for (auto n : names)

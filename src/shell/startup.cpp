@@ -149,7 +149,7 @@ void set_calendar(Session& s) {
   set(s, "DIAINIC", Value(first.weekday()));
 }
 
-bool configura(Session& s) { return ensure_terminal_row(s, table::Configuration) && area(s, table::Configuration); }
+bool configura(Session& s) { return ensure_terminal_row(s, table::Configuration).ok() && area(s, table::Configuration); }
 
 void load_configuration(Session& s) {
   Area* a = area(s, table::Configuration);
@@ -166,9 +166,9 @@ void load_configuration(Session& s) {
 }
 
 bool store_configuration(Session& s, const std::vector<std::string_view>& names) {
-  if (!ensure_terminal_row(s, table::Configuration)) return false;
+  if (!ensure_terminal_row(s, table::Configuration).ok()) return false;
   Area* a = area(s, table::Configuration);
-  if (!a || !rec_lock_in(s, a, 5)) return false;
+  if (!a || !rec_lock_in(s, a, 5).ok()) return false;
   std::vector<std::pair<std::string, Value>> values;
   for (auto n : names) values.emplace_back(std::string(n), s.vars().get(n));
   const Status st = a->replace(values);
@@ -258,7 +258,7 @@ bool load_printer_setup(Session& s) {
     set(s, "STRING" + std::to_string(i), Value(""));
     set(s, "SEQUA" + std::to_string(i), Value(""));
   }
-  const bool ok = ensure_terminal_row(s, table::PrinterSetup);
+  const bool ok = ensure_terminal_row(s, table::PrinterSetup).ok();
   if (Area* a = ok ? area(s, table::PrinterSetup) : nullptr) {
     for (auto f : {"NROIMPR", "NROLPT", "NROCOM"}) copy_field(s, *a, f, f, false);
     for (auto f : {"LOCIMPR", "SAIDAPR", "NOMEIMP", "NOMEREDE"}) copy_field(s, *a, f, f, true);
@@ -283,12 +283,12 @@ bool list_current_folder(Session& s) {
   for (Status st = list->go_top(); st.ok() && !list->eof(); st = list->skip()) {
     auto dir = list->get("DIRETOR");
     if (!dir.ok() || !same_folder(trim(dir->text()), current)) continue;
-    if (trim(list->get("SELEC")->text()) == "S") return true;
+    if (trim(text_field(*list, "SELEC")) == "S") return true;
     return trocasim(s, 1);
   }
-  if (!add_folder(s, current)) return false;
+  if (!add_folder(s, current).ok()) return false;
   for (Status st = list->go_top(); st.ok() && !list->eof(); st = list->skip())
-    if (same_folder(trim(list->get("DIRETOR")->text()), current)) return trocasim(s, 1);
+    if (same_folder(trim(text_field(*list, "DIRETOR")), current)) return trocasim(s, 1);
   return false;
 }
 

@@ -60,7 +60,7 @@ MenuOutcome work_folder(Session& s) {
     std::string folder = trim(typed);
     if (folder.empty()) break;  // kept
     if (folder.size() == 2 && folder[1] == ':') folder += "\\";
-    else if (folder.size() > 3 && !cri_ndir(s, folder, " KORVEX")) continue;
+    else if (folder.size() > 3 && !cri_ndir(s, folder, " KORVEX").ok()) continue;
     if (same_folder(folder, v.c("DIRTRAB"))) break;
     if (!work_folder_may_change(s)) break;
     v.set("DIRTRAB", Value(folder));

@@ -545,7 +545,7 @@ Result<OpenMark> claim_mark(Session& s, const std::string& cpf) {
   Status st = m.set_order(1);
   if (st.ok()) st = m.seek(Value(cpf));
   if (st.ok() && m.found()) {
-    if (!rec_lock_in(s, &m, 5)) {
+    if (!rec_lock_in(s, &m, 5).ok()) {
       st = Status(StatusCode::Busy, "lock", m.table().path(), 0, "the contributor's row could not be locked");
     } else {
       // Read and written under the one lock: of two terminals opening the
@@ -569,7 +569,7 @@ Status restore_mark(Session& s, const std::string& cpf, const OpenMark& prior) {
   Status st = m.set_order(1);
   if (st.ok()) st = m.seek(Value(cpf));
   if (st.ok() && m.found()) {
-    if (!rec_lock_in(s, &m, 5)) {
+    if (!rec_lock_in(s, &m, 5).ok()) {
       st = Status(StatusCode::Busy, "lock", m.table().path(), 0, "the contributor's row could not be locked");
     } else {
       if (text_field(m, "NUSUAT") == terminal(s)) st = m.replace("NUSUAT", Value(prior.terminal));
@@ -616,7 +616,7 @@ Result<std::vector<std::string>> clear_stale_marks(Session& s) {
     if (c.running || c.pending) continue;
     if (st = m.set_order(1); !st.ok()) break;
     if (st = m.seek(Value(c.cpf)); !st.ok()) break;
-    if (!m.found() || !rec_lock_in(s, &m, 5)) continue;
+    if (!m.found() || !rec_lock_in(s, &m, 5).ok()) continue;
     // Still the same terminal's mark, now that the row is locked.
     if (text_field(m, "NUSUAT") == c.terminal) {
       st = m.replace("NUSUAT", Value(""));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/text.h"
+#include "store/field_values.h"
 #include "store/tables.h"
 #include "store/xbase/area.h"
 #include "store/xbase/work_areas.h"
@@ -12,11 +13,13 @@
 namespace kx {
 namespace {
 
-// The current row deleted under its lock; false when the lock was not had.
-bool delete_locked(Area& a, const RowLock& lock) {
+// The current row deleted under its lock: whether it was (false when the
+// lock was not had), or why the deletion failed.
+Result<bool> delete_locked(Area& a, const RowLock& lock) {
   if (!lock(a)) return false;
-  (void)a.delete_record();
-  (void)a.unlock();
+  const Status st = a.delete_record();
+  (void)a.unlock();  // the deletion's failure is the one returned
+  if (!st.ok()) return st;
   return true;
 }
 
@@ -38,7 +41,7 @@ PersonRows person_rows(WorkAreas& wa, Area& persons) {
     for (Status st = inc->go_top(); st.ok() && !inc->eof(); st = inc->skip())
       if (text_is(*inc, "I1_8", p.cpf)) {
         p.incomes.push_back(inc->recno());
-        const std::string kind = trim(inc->get("I1_1")->text());
+        const std::string kind = trim(text_field(*inc, "I1_1"));
         p.company = p.company || kind == "J" || kind == "A" || kind == "D";
       }
   Area* months = wa.area(table::work_copy(table::MonthlyIncomes));
@@ -51,11 +54,17 @@ PersonRows person_rows(WorkAreas& wa, Area& persons) {
 RemovedRows remove_person_rows(WorkAreas& wa, const PersonRows& person, const RowLock& lock) {
   RemovedRows removed;
   Area* months = wa.area(table::work_copy(table::MonthlyIncomes));
-  if (person.monthly && months && months->go_to(person.monthly).ok() && delete_locked(*months, lock))
-    ++removed.monthly;
+  const auto deleted = [&](Area& a, int& count) {
+    const Result<bool> d = delete_locked(a, lock);
+    if (!d.ok()) removed.failed = d.status();
+    if (d.ok() && *d) ++count;
+    return d.ok();
+  };
+  if (person.monthly && months && months->go_to(person.monthly).ok() && !deleted(*months, removed.monthly))
+    return removed;
   if (Area* inc = wa.area(table::work_copy(table::Incomes)))
     for (std::uint32_t r : person.incomes)
-      if (inc->go_to(r).ok() && delete_locked(*inc, lock)) ++removed.incomes;
+      if (inc->go_to(r).ok() && !deleted(*inc, removed.incomes)) return removed;
   Area* pay = wa.area(table::work_copy(table::Payments));
   if (!pay || person.number <= 0) return removed;
   for (Status st = pay->go_top(); st.ok() && !pay->eof(); st = pay->skip()) {
@@ -64,14 +73,13 @@ RemovedRows remove_person_rows(WorkAreas& wa, const PersonRows& person, const Ro
     if (!code.ok() || !n.ok() || code->number() > Decimal(38)) continue;
     const int p = static_cast<int>(n->number().to_int64());
     if (p < person.number || !lock(*pay)) continue;
-    if (p == person.number) {
-      (void)pay->delete_record();
-      ++removed.payments;
-    } else {
-      (void)pay->replace("I6_6", Value(p - 1));
-      ++removed.moved;
+    const Status w = p == person.number ? pay->delete_record() : pay->replace("I6_6", Value(p - 1));
+    (void)pay->unlock();  // the write's failure is the one returned
+    if (!w.ok()) {
+      removed.failed = w;
+      return removed;
     }
-    (void)pay->unlock();
+    ++(p == person.number ? removed.payments : removed.moved);
   }
   return removed;
 }
@@ -79,38 +87,42 @@ RemovedRows remove_person_rows(WorkAreas& wa, const PersonRows& person, const Ro
 std::optional<SharesOwner> shares_owner(Area& rows, bool persons) {
   SharesOwner owner;
   if (rows.field_index("I7_6")) {
-    owner.reference = rows.get("I7_6")->number();
+    owner.reference = number_field(rows, "I7_6");
     if (owner.reference.is_zero()) return std::nullopt;
     return owner;
   }
   auto code = rows.get("CODIDEPEN");
   if (!persons || !code.ok() || !(code->number() > Decimal(99))) return std::nullopt;
   owner.heir = true;
-  owner.name = rtrim(rows.get("NOMEDEPEN")->text());
-  owner.cpf = rtrim(rows.get("CPFHERDE")->text());
+  owner.name = text_field(rows, "NOMEDEPEN");
+  owner.cpf = text_field(rows, "CPFHERDE");
   return owner;
 }
 
-int remove_shares(WorkAreas& wa, const SharesOwner& owner, const RowLock& lock) {
+Result<int> remove_shares(WorkAreas& wa, const SharesOwner& owner, const RowLock& lock) {
   Area* shares = wa.area(table::work_copy(table::HeirShares));
   if (!shares) return 0;
   int removed = 0;
   for (Status st = shares->go_top(); st.ok() && !shares->eof(); st = shares->skip()) {
-    const bool mine = owner.heir ? rtrim(shares->get("NOMEDEPEN")->text()) == owner.name &&
-                                       rtrim(shares->get("CPFHERDE")->text()) == owner.cpf
-                                 : shares->get("REFEREN")->number() == owner.reference;
-    if (mine && delete_locked(*shares, lock)) ++removed;
+    const bool mine = owner.heir ? text_field(*shares, "NOMEDEPEN") == owner.name &&
+                                       text_field(*shares, "CPFHERDE") == owner.cpf
+                                 : number_field(*shares, "REFEREN") == owner.reference;
+    if (!mine) continue;
+    const Result<bool> d = delete_locked(*shares, lock);
+    if (!d.ok()) return d.status();
+    if (*d) ++removed;
   }
   return removed;
 }
 
-int renumber_persons(Area& persons, const RowLock& lock) {
+Result<int> renumber_persons(Area& persons, const RowLock& lock) {
   int next = 0;
   for (Status st = persons.go_top(); st.ok() && !persons.eof(); st = persons.skip()) {
     auto c = persons.get("CODIDEPEN");
     if (!c.ok() || c->number() > Decimal(99) || !lock(persons)) continue;
-    (void)persons.replace("NRODEPEN", Value(++next));
-    (void)persons.unlock();
+    const Status w = persons.replace("NRODEPEN", Value(++next));
+    (void)persons.unlock();  // the write's failure is the one returned
+    if (!w.ok()) return w;
   }
   return next;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/decimal.h"
+#include "platform/core/status.h"
 
 namespace kx {
 
@@ -41,10 +42,11 @@ struct RemovedRows {
   int monthly = 0;   // monthly rows deleted
   int payments = 0;  // his payments deleted
   int moved = 0;     // later persons' payments moved down one number
+  Status failed;     // the write that failed: nothing after it was tried
 };
 // Deletes his monthly row and income rows, and among the payments that
 // carry a person (codes up to 38) deletes his and moves the later persons'
-// down one number.
+// down one number.  A write that fails ends it (the rows counted are done).
 RemovedRows remove_person_rows(WorkAreas& wa, const PersonRows& person, const RowLock& lock);
 
 // Whose heirs' shares a row holds: an asset's (its reference, I7_6) or an
@@ -57,12 +59,14 @@ struct SharesOwner {
 // The owner the current row of `rows` is (nothing: an asset without a
 // reference, a row of neither kind).  `persons`: the rows are the persons'.
 std::optional<SharesOwner> shares_owner(Area& rows, bool persons);
-// Deletes the owner's rows of the heirs' shares work copy; the count deleted.
-int remove_shares(WorkAreas& wa, const SharesOwner& owner, const RowLock& lock);
+// Deletes the owner's rows of the heirs' shares work copy; the count
+// deleted, or the deletion that failed (it ends the work).
+Result<int> remove_shares(WorkAreas& wa, const SharesOwner& owner, const RowLock& lock);
 
 // Numbers the dependents and recipients (codes up to 99) of `persons` again
-// from 1, in the area's order; heirs keep theirs.  The count numbered.
-int renumber_persons(Area& persons, const RowLock& lock);
+// from 1, in the area's order; heirs keep theirs.  The count numbered, or
+// the write that failed (it ends the work).
+Result<int> renumber_persons(Area& persons, const RowLock& lock);
 
 // The number a new dependent or recipient takes: one above the highest of
 // the dependents and recipients of `persons` (1 for the first).

@@ -51,7 +51,7 @@ void dedupe_rows(Session& s, Area& list, std::vector<FolderRow>& rows) {
     for (std::size_t j = 0; j < i && first == i; ++j)
       if (rows[j].recno != 0 && same_folder(rows[j].folder, absolute)) first = j;
     if (first == i && (absolute == r.folder || !path_fits(absolute))) continue;
-    if (!list.go_to(r.recno).ok() || !rec_lock_in(s, &list, 5)) continue;
+    if (!list.go_to(r.recno).ok() || !rec_lock_in(s, &list, 5).ok()) continue;
     const bool selected = text_of(list, "SELEC") == "S";
     Status st = first == i ? list.replace("DIRETOR", Value(absolute)) : list.delete_record();
     (void)list.unlock();
@@ -64,9 +64,10 @@ void dedupe_rows(Session& s, Area& list, std::vector<FolderRow>& rows) {
       continue;
     }
     r.recno = 0;
-    if (selected && list.go_to(rows[first].recno).ok() && rec_lock_in(s, &list, 5)) {
-      (void)list.replace("SELEC", Value("S"));
-      (void)list.unlock();
+    if (selected && list.go_to(rows[first].recno).ok() && rec_lock_in(s, &list, 5).ok()) {
+      const Status sel = list.replace("SELEC", Value("S"));
+      (void)list.unlock();  // the write's failure is the one told
+      if (!sel.ok()) ui.message(sel.message());
     }
   }
 }
@@ -130,7 +131,7 @@ Status open_everything(Session& s, bool progress) {
     if (r.recno == 0) continue;  // a second row of a folder listed already: gone
     switch (folder_state(s, r.folder)) {
       case FolderState::Gone:
-        if (list->go_to(r.recno).ok() && rec_lock_in(s, list, 5)) {
+        if (list->go_to(r.recno).ok() && rec_lock_in(s, list, 5).ok()) {
           if (Status st = list->delete_record(); !st.ok()) ui.message(st.message());
           (void)list->unlock();
         }
@@ -172,52 +173,51 @@ Status open_everything(Session& s, bool progress) {
   return Status();
 }
 
-bool add_folder(Session& s, std::string_view path) {
+Status add_folder(Session& s, std::string_view path) {
   Notices& ui = store_notices(s);
   Area* list = s.part<WorkAreas>().area(table::FolderList);
-  if (!list) return false;
+  if (!list) return Status(StatusCode::NotFound, "open", "lista de pastas");
   const std::string folder = absolute_folder(s.os(), path);
   if (!path_fits(folder)) {
     ui.message("Caminho com mais de 80 caracteres: " + folder);
-    return false;
+    return Status(StatusCode::Invalid, "add", folder);
   }
   for (Status st = list->go_top(); st.ok() && !list->eof(); st = list->skip())
-    if (same_folder(text_of(*list, "DIRETOR"), folder)) return true;
-  if (!add_rec_in(s, list, 5)) return false;
+    if (same_folder(text_of(*list, "DIRETOR"), folder)) return Status();
+  if (Status st = add_rec_in(s, list, 5); !st.ok()) return st;
   Status st = list->replace({{"SELEC", Value("N")}, {"DIRETOR", Value(folder)}});
-  (void)list->unlock();
+  (void)list->unlock();  // the write's failure is told next
   if (!st.ok()) ui.message(st.message());
-  return st.ok();
+  return st;
 }
 
-bool cri_ndir(Session& s, std::string_view folder, std::string_view label) {
+Status cri_ndir(Session& s, std::string_view folder, std::string_view label) {
   Os& os = s.os();
   const std::string p = os_path(folder);
-  if (folder_exists(os, p)) return true;
+  if (folder_exists(os, p)) return Status();
   Notices& ui = store_notices(s);
-  if (!ui.ask({std::string("Diretório novo para"_cp) + std::string(label) + "? Cria-o ?"})) return false;
-  if (Status st = make_folders(os, p); !st.ok()) {
-    ui.message("Problemas ao criar a pasta " + std::string(folder));
-    return false;
-  }
-  return true;
+  if (!ui.ask({std::string("Diretório novo para"_cp) + std::string(label) + "? Cria-o ?"}))
+    return Status(StatusCode::NotFound, "mkdir", std::string(folder));
+  Status st = make_folders(os, p);
+  if (!st.ok()) ui.message("Problemas ao criar a pasta " + std::string(folder));
+  return st;
 }
 
-bool mudadir(Session& s, std::string_view folder) {
-  if (!cri_ndir(s, folder, " KORVEX")) return false;
+Status mudadir(Session& s, std::string_view folder) {
+  if (Status st = cri_ndir(s, folder, " KORVEX"); !st.ok()) return st;
   // A restore that cannot be completed leaves the folder unopened.
   if (Status st = finish_interrupted_restores(s.os(), os_path(folder)); !st.ok()) {
     store_notices(s).message(st.message());
-    return false;
+    return st;
   }
   const CatalogEntry* e = catalog_entry(table::Contributors);
   OpenSpec spec = catalog_spec(*e, join_path(os_path(folder), e->file({})), false);
   if (Status st = abrearq(s, spec); !st.ok()) {
     store_notices(s).message(st.message());
-    return false;
+    return st;
   }
   Area* a = s.part<WorkAreas>().area(table::Contributors);
-  if (!a) return false;
+  if (!a) return Status(StatusCode::NotFound, "open", std::string(folder));
   const std::string cpf = trim(store_var(s, "CPF"));
   if (!cpf.empty() && a->seek(Value(cpf)).ok() && a->found()) {
     set_var(s, "NOMECONTR", Value(text_of(*a, "NOMECONTR")));
@@ -225,9 +225,8 @@ bool mudadir(Session& s, std::string_view folder) {
     (void)a->go_top();
   }
   const std::uint32_t at = a->recno();
-  if (Status st = a->set_order(2); !st.ok()) return false;
-  (void)a->go_to(at);
-  return true;
+  if (Status st = a->set_order(2); !st.ok()) return st;
+  return a->go_to(at);
 }
 
 std::vector<std::string> listed_folders(Session& s) {
@@ -256,16 +255,20 @@ bool trocasim(Session& s, int mode) {
   for (Status st = list->go_top(); st.ok() && !list->eof(); st = list->skip())
     if (list->recno() != chosen && text_of(*list, "SELEC") == "S") selected.push_back(list->recno());
   for (std::uint32_t r : selected)
-    if (list->go_to(r).ok() && rec_lock_in(s, list, 5)) {
-      (void)list->replace("SELEC", Value("N"));
-      (void)list->unlock();
+    if (list->go_to(r).ok() && rec_lock_in(s, list, 5).ok()) {
+      const Status st = list->replace("SELEC", Value("N"));
+      (void)list->unlock();  // the write's failure is the one told
+      if (!st.ok()) {
+        ui.message(st.message());  // two rows would stay selected
+        return false;
+      }
     }
   if (mode != 1) return chosen == 0 || list->go_to(chosen).ok();
   // 2. The chosen row.
   if (list->reccount() == 0) {
-    if (!add_rec_in(s, list, 5)) return false;
+    if (!add_rec_in(s, list, 5).ok()) return false;
     chosen = list->recno();
-  } else if (chosen == 0 || !list->go_to(chosen).ok() || !rec_lock_in(s, list, 5)) {
+  } else if (chosen == 0 || !list->go_to(chosen).ok() || !rec_lock_in(s, list, 5).ok()) {
     return false;
   }
   std::string folder = text_of(*list, "DIRETOR");
@@ -273,7 +276,7 @@ bool trocasim(Session& s, int mode) {
   if (folder.empty()) {
     folder = absolute_folder(s.os(), folder_path(s, Folder::Program));
     if (st.ok()) st = list->replace("DIRETOR", Value(folder));
-  } else if (!cri_ndir(s, folder, " KORVEX")) {
+  } else if (!cri_ndir(s, folder, " KORVEX").ok()) {
     (void)list->unlock();
     return false;
   }
@@ -285,14 +288,14 @@ bool trocasim(Session& s, int mode) {
   // 3. The folder in hand.
   folder = BAR_FORA(folder);
   set_var(s, "ROTADOANO", Value(folder));
-  (void)correcao(s, os_path(folder));
+  (void)correcao(s, os_path(folder));  // a failure is told; the folder opens as it is
   set_var(s, "LOCARQ", Value(BAR_DIR(os_path(folder))));
   // 4.
-  bool ok = mudadir(s, store_var(s, "LOCARQ"));
+  bool ok = mudadir(s, store_var(s, "LOCARQ")).ok();
   // 5. Remembered in the terminal's configuration.
-  if (ensure_terminal_row(s, table::Configuration)) {
+  if (ensure_terminal_row(s, table::Configuration).ok()) {
     Area* config = wa.area(table::Configuration);
-    if (rec_lock_in(s, config, 5)) {
+    if (rec_lock_in(s, config, 5).ok()) {
       if (Status w = config->replace("ROTADOANO", Value(folder)); !w.ok()) ui.message(w.message());
       (void)config->unlock();
     }

@@ -56,19 +56,20 @@ Status open_everything(Session& s, bool progress = false);
 std::vector<std::string> listed_folders(Session& s);
 
 // Adds a folder row to the open folder list, its path made absolute, unless
-// the folder is listed already (refused when longer than 80).
-bool add_folder(Session& s, std::string_view path);
+// the folder is listed already (refused when longer than 80: Invalid).
+Status add_folder(Session& s, std::string_view path);
 
 // TROCASIM: makes the folder-list row under the cursor the folder in hand
 // (mode 1); other modes only clear the other rows' selection.
 bool trocasim(Session& s, int mode = 1);
 // MUDADIR: opens the contributor master of `folder` (table 9 with its three
 // indexes), positioned on the contributor in hand (CPF) when there, else on
-// the first row, with the name order active.
-bool mudadir(Session& s, std::string_view folder);
-// CRI_NDIR: true when the folder exists or was created after asking
-// "Diretório novo para" + label + "? Cria-o ?".
-bool cri_ndir(Session& s, std::string_view folder, std::string_view label);
+// the first row, with the name order active.  Ok, or why not (told).
+Status mudadir(Session& s, std::string_view folder);
+// CRI_NDIR: Ok when the folder exists or was created after asking
+// "Diretório novo para" + label + "? Cria-o ?"; NotFound when refused, the
+// creation's failure (told) otherwise.
+Status cri_ndir(Session& s, std::string_view folder, std::string_view label);
 
 // Terminal numbers (NUSU) whose folder list is held open by a running copy
 // of the program, this terminal excluded.

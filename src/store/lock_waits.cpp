@@ -20,45 +20,45 @@ struct WaitTexts {
 
 // One attempt, then one every half second while `seconds` last (0 and
 // `forever`: until obtained or Esc).  Giving up is told on the bottom row; a
-// failure other than a held lock is told as it is.
-bool with_waits(Session& s, const std::function<Status()>& attempt, double seconds, bool forever,
+// failure other than a held lock is told as it is.  The last try's Status.
+Status with_waits(Session& s, const std::function<Status()>& attempt, double seconds, bool forever,
                 const WaitTexts& texts) {
   WaitPlan plan;
   plan.limit = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
   plan.forever = forever;
   plan.waiting = texts.waiting;
   const WaitResult r = wait_for(s, plan, attempt);
-  if (r.ok()) return true;
+  if (r.ok()) return r.status;
   Notices& ui = store_notices(s);
   if (!busy(r.status)) ui.message(r.status.message());
   ui.bottom(texts.given_up);
-  return false;
+  return r.status;
 }
 
 Area* current(Session& s) { return s.part<WorkAreas>().current(); }
 
 }  // namespace
 
-bool rec_lock(Session& s, double seconds) { return rec_lock_in(s, current(s), seconds); }
-bool fil_lock(Session& s, double seconds) { return fil_lock_in(s, current(s), seconds); }
-bool add_rec(Session& s, double seconds) { return add_rec_in(s, current(s), seconds); }
+Status rec_lock(Session& s, double seconds) { return rec_lock_in(s, current(s), seconds); }
+Status fil_lock(Session& s, double seconds) { return fil_lock_in(s, current(s), seconds); }
+Status add_rec(Session& s, double seconds) { return add_rec_in(s, current(s), seconds); }
 
-bool rec_lock_in(Session& s, Area* a, double seconds) {
-  if (!a) return false;
+Status rec_lock_in(Session& s, Area* a, double seconds) {
+  if (!a) return Status(StatusCode::NotFound, "open", "tabela");
   return with_waits(s, [&] { return a->lock_record(); }, seconds, false,
                     {std::string("Aguardando registro ficar disponível no arquivo "_cp) + a->alias(),
                      "ATENÇAO! Registro não ficou disponível. Dado não será gravado."_cp});
 }
 
-bool fil_lock_in(Session& s, Area* a, double seconds) {
-  if (!a) return false;
+Status fil_lock_in(Session& s, Area* a, double seconds) {
+  if (!a) return Status(StatusCode::NotFound, "open", "tabela");
   return with_waits(s, [&] { return a->lock_table(); }, seconds, seconds <= 0,
                     {std::string("Aguardando arquivo ficar disponível"_cp),
                      "ATENÇAO! Registro não ficou disponível. Dado não será gravado."_cp});
 }
 
-bool add_rec_in(Session& s, Area* a, double seconds) {
-  if (!a) return false;
+Status add_rec_in(Session& s, Area* a, double seconds) {
+  if (!a) return Status(StatusCode::NotFound, "open", "tabela");
   return with_waits(s, [&] { return a->append_blank(); }, seconds, seconds <= 0,
                     {std::string("Aguardando registro ficar disponível"_cp),
                      "ATENÇÃO! Registro não ficou disponível. Dado não será gravado."_cp});
@@ -66,14 +66,14 @@ bool add_rec_in(Session& s, Area* a, double seconds) {
 
 Result<KeyedRow> seek_or_append(Session& s, Area* a, const Value& key, std::string_view key_field, double seconds) {
   const auto locked = [&](KeyedRow how) -> Result<KeyedRow> {
-    if (!rec_lock_in(s, a, seconds)) return Status(StatusCode::Busy, "lock", a->alias());
+    if (Status st = rec_lock_in(s, a, seconds); !st.ok()) return st;
     return how;
   };
   if (!a) return Status(StatusCode::NotFound, "open", "tabela");
   // A seek that failed says nothing about the row: never append on it.
   if (Status st = a->seek(key); !st.ok()) return st;
   if (a->found()) return locked(KeyedRow::Found);
-  if (!fil_lock_in(s, a, seconds)) return Status(StatusCode::Busy, "lock", a->alias());
+  if (Status st = fil_lock_in(s, a, seconds); !st.ok()) return st;
   // Under the table lock nobody else can add the row.
   Status st = a->seek(key);
   if (st.ok() && a->found()) {

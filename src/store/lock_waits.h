@@ -2,7 +2,9 @@
 // ADD_REC): one attempt, then one more every half second while the seconds
 // last, with a centred notice on the bottom row; Esc ends the wait at once.
 // Giving up leaves a notice saying the data will not be written (the caller
-// skips its write); success after a wait clears the bottom row.
+// skips its write); success after a wait clears the bottom row.  Each
+// returns Ok, Busy when the wait gave up (the limit passed, Esc), or the
+// failure that ended it (told as it is).
 //
 // Each works on the current work area, or on the area given.  An empty area
 // (a reference table that was missing) fails at once.
@@ -19,16 +21,16 @@ class Area;
 class Session;
 
 // REC_LOCK: locks the current record; `seconds` default 2.
-bool rec_lock(Session& s, double seconds = 2);
-bool rec_lock_in(Session& s, Area* a, double seconds = 2);
+Status rec_lock(Session& s, double seconds = 2);
+Status rec_lock_in(Session& s, Area* a, double seconds = 2);
 // FIL_LOCK: locks the whole table; 0 (and no argument) waits until the
 // lock is obtained or Esc is pressed.
-bool fil_lock(Session& s, double seconds = 0);
-bool fil_lock_in(Session& s, Area* a, double seconds = 0);
+Status fil_lock(Session& s, double seconds = 0);
+Status fil_lock_in(Session& s, Area* a, double seconds = 0);
 // ADD_REC: appends a blank record and leaves it current and locked; 0
 // waits until obtained or Esc.
-bool add_rec(Session& s, double seconds = 0);
-bool add_rec_in(Session& s, Area* a, double seconds = 0);
+Status add_rec(Session& s, double seconds = 0);
+Status add_rec_in(Session& s, Area* a, double seconds = 0);
 
 // "Seek, else append" of a table with one row per key (tables 1 and 9 by
 // CPF, 42/56/57 by terminal): seeks `key` in the active order; when absent,

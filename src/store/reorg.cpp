@@ -160,7 +160,7 @@ bool reorg(Session& s, const std::string& folder_in, ReorgMode mode) {
     ui.message(st.message());
     ok = false;
   }
-  if (!mudadir(s, store_var(s, "LOCARQ"))) ok = false;
+  if (!mudadir(s, store_var(s, "LOCARQ")).ok()) ok = false;
   return ok;
 }
 
@@ -211,7 +211,7 @@ bool reindexa(Session& s) {
     ui.message(st.message());
     ok = false;
   }
-  if (!trim(loc).empty() && !mudadir(s, loc)) ok = false;
+  if (!trim(loc).empty() && !mudadir(s, loc).ok()) ok = false;
   ui.close_kept();
   return ok;
 }

@@ -14,15 +14,18 @@
 
 namespace kx {
 
-bool ensure_terminal_row(Session& s, int table) {
+Status ensure_terminal_row(Session& s, int table) {
   const TableDecl* decl = table_decl(table);
-  if (!decl || decl->default_row != DefaultRow::PerTerminal) return false;
-  if (Status st = abertura(s, table); !st.ok()) return report_status(s, st);
+  if (!decl || decl->default_row != DefaultRow::PerTerminal) return Status(StatusCode::Invalid, "open", nn(table));
+  if (Status st = abertura(s, table); !st.ok()) {
+    (void)report_status(s, st);
+    return st;
+  }
   Area* a = s.part<WorkAreas>().area(table);
-  if (!a) return false;
+  if (!a) return Status(StatusCode::NotFound, "open", nn(table));
   const Value terminal(store_var(s, "NUSU"));
-  if (a->seek(terminal).ok() && a->found()) return true;
-  if (!seek_or_append(s, a, terminal, "NRO_TERM", 5).ok()) return false;
+  if (a->seek(terminal).ok() && a->found()) return Status();
+  if (Result<KeyedRow> row = seek_or_append(s, a, terminal, "NRO_TERM", 5); !row.ok()) return row.status();
   // The row may have been added meanwhile by another copy: defaults go
   // only into a row this call added (its other fields still blank).
   auto cfg = a->get(decl->fields[1].name);
@@ -45,15 +48,16 @@ bool ensure_terminal_row(Session& s, int table) {
     for (auto& fv : default_values(*decl, c)) values.emplace_back(fv.field, fv.value);
     st = a->replace(values);
   }
-  (void)a->unlock();
+  (void)a->unlock();  // the write's failure is told next
   if (!st.ok()) store_notices(s).message(st.message());
-  return st.ok();
+  return st;
 }
 
-bool ensure_terminal_rows(Session& s) {
-  bool ok = true;
-  for (int n : {42, 56, 57}) ok = ensure_terminal_row(s, n) && ok;
-  return ok;
+Status ensure_terminal_rows(Session& s) {
+  Status first;
+  for (int n : {42, 56, 57})
+    if (Status st = ensure_terminal_row(s, n); first.ok()) first = st;
+  return first;
 }
 
 void declare_field_variables(Vars& v, int table) {

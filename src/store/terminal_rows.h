@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "platform/core/status.h"
+
 namespace kx {
 
 class Session;
@@ -14,10 +16,10 @@ class Vars;
 // Opens table 42, 56 or 57 and stands on this terminal's row (NUSU),
 // adding it with the declared defaults when missing.  Another terminal
 // adding its own row at the same moment is never overwritten: the append
-// happens under the table lock after a second seek.
-bool ensure_terminal_row(Session& s, int table);
-// All three.
-bool ensure_terminal_rows(Session& s);
+// happens under the table lock after a second seek.  Ok, or why not (told).
+Status ensure_terminal_row(Session& s, int table);
+// All three (each tried); the first failure.
+Status ensure_terminal_rows(Session& s);
 
 // Declares one session variable per field of table `table` (1, 9 ...) with
 // its blank value: spaces of the field's width, 0, the empty date, false.

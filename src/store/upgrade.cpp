@@ -126,16 +126,17 @@ Upgrade corrige(Session& s, int number, const std::string& folder) {
   return Upgrade::Upgraded;
 }
 
-bool correcao(Session& s, const std::string& folder) {
-  bool ok = true;
+Status correcao(Session& s, const std::string& folder) {
+  Status failed;
   // A restore a crash interrupted is completed before anything reads the folder.
   if (Status st = finish_interrupted_restores(s.os(), folder); !st.ok()) {
     store_notices(s).message(st.message());
-    return false;  // nothing is upgraded in a folder half restored
+    return st;  // nothing is upgraded in a folder half restored
   }
   for (const UpgradeMarker& m : upgrade_markers())
-    if (corrige(s, m.table, folder) == Upgrade::Failed) ok = false;
-  return ok;
+    if (corrige(s, m.table, folder) == Upgrade::Failed && failed.ok())
+      failed = Status(StatusCode::IoError, "upgrade", join_path(folder, catalog_entry(m.table)->file({})));
+  return failed;
 }
 
 }  // namespace kx

@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include "platform/core/status.h"
+
 namespace kx {
 
 class Session;
@@ -26,7 +28,8 @@ enum class Upgrade {
 
 // CORRIGE: upgrades table `number` of `folder` (no trailing '/').
 Upgrade corrige(Session& s, int number, const std::string& folder);
-// CORRECAO: the five upgraded tables of `folder`; true when none failed.
-bool correcao(Session& s, const std::string& folder);
+// CORRECAO: the five upgraded tables of `folder`; Ok when none failed, else
+// the first that did (each told as it failed).
+Status correcao(Session& s, const std::string& folder);
 
 }  // namespace kx

@@ -333,7 +333,7 @@ bool Recalc::write_one(Contributor& c, Area& m, Area& summary) {
   }
   if (c.locked) return true;  // locked against changes: shown, never written
   notices.reset(options.lock_seconds);
-  if (!rec_lock_in(s, &m, options.lock_seconds)) {
+  if (!rec_lock_in(s, &m, options.lock_seconds).ok()) {
     skip(c.cpf, "its master row is locked by another terminal");
     return false;
   }

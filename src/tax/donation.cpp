@@ -162,7 +162,7 @@ int direct_donation(Session& s) {
     }
     if (g.value.sign() > 0) {
       Area* pay = s.part<WorkAreas>().area(table::work_copy(table::Payments));
-      if (pay && add_rec_in(s, pay)) {
+      if (pay && add_rec_in(s, pay).ok()) {
         const auto [name, number] = gift_payee(g);
         Status st = pay->replace({{"CPF", Value(v.c("CPF"))}, {"I6_1", Value(name)}, {"I6_2", Value(number)},
                                   {"I6_3", Value(39)}, {"I6_4", Value(g.value)}});

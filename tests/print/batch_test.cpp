@@ -137,8 +137,8 @@ TEST_F(Printing, EveryListedFolderSkipsOneThatIsGoneAndComesBack) {
   ASSERT_TRUE(write_demo_folder(posix_os(), other, o).ok());
   const std::string gone = dir.file("gone");
   std::filesystem::create_directories(gone);
-  ASSERT_TRUE(add_folder(s(), other));
-  ASSERT_TRUE(add_folder(s(), gone));
+  ASSERT_TRUE(add_folder(s(), other).ok());
+  ASSERT_TRUE(add_folder(s(), gone).ok());
   std::filesystem::remove_all(gone);
   const std::string here = vars().c("ROTADOANO");
   print_to_file();
@@ -279,7 +279,7 @@ TEST_F(Printing, ANetworkPrinterGetsTheSpoolRaw) {
   ASSERT_NE(m, nullptr);
   ASSERT_TRUE(m->set_order(1).ok());
   ASSERT_TRUE(m->seek(Value(cpfs[2])).ok() && m->found());
-  ASSERT_TRUE(rec_lock_in(s(), m, 5));
+  ASSERT_TRUE(rec_lock_in(s(), m, 5).ok());
   ASSERT_TRUE(m->replace({{"ESTATUS", Value(5)}}).ok());
   ASSERT_TRUE(m->unlock().ok());
   Printouts& p = s().part<Printouts>();

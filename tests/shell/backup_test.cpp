@@ -506,7 +506,7 @@ TEST(BackupItems, AllFoldersOntoADriveAndBackAndTheReminderMovesOnlyForArchives)
 
   // X a folder of its own: the program folder's tables and DADOS archived.
   ASSERT_TRUE(open_folder_list(m.s()).ok());
-  ASSERT_TRUE(add_folder(m.s(), m.data));
+  ASSERT_TRUE(add_folder(m.s(), m.data).ok());
   const std::string x = m.dir.file("X");
   fs::create_directories(x);
   m.os.set_env("KORVEX_DRIVE_X", x);

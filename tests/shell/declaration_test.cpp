@@ -545,7 +545,7 @@ TEST(Declaration, ACpfOnlyInAnotherFolderSwitchesToIt) {
     ASSERT_TRUE((*m)->close().ok());
     t.vars().set("LOCARQ", here);
   }
-  ASSERT_TRUE(add_folder(t.s(), other));
+  ASSERT_TRUE(add_folder(t.s(), other).ok());
   t.keys().text(kCpf).key(key::alt_letter('F')).key('S').key(key::Esc);
   t.run();
   EXPECT_EQ(BAR_FORA(t.vars().c("ROTADOANO")), BAR_FORA(other)) << t.log_text();

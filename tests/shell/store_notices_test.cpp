@@ -30,7 +30,7 @@ TEST(StoreNotices, LockWaitShowsItsNoticeAndEndsOnEsc) {
   ASSERT_TRUE((*other)->go_top().ok() && (*other)->lock_record().ok());
 
   t.keys().pause().pause().key(key::Esc);
-  EXPECT_FALSE(rec_lock_in(t.s, mine->get(), 30));
+  EXPECT_FALSE(rec_lock_in(t.s, mine->get(), 30).ok());
   EXPECT_EQ(t.keys().remaining(), 0u);
   // Centred on the bottom row.
   const std::string_view given_up = "ATENÇAO! Registro não ficou disponível. Dado não será gravado."_cp;

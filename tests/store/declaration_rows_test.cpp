@@ -102,6 +102,7 @@ TEST(DeclarationRows, APersonTakesHisIncomeRowsAndPaymentsWithHim) {
     EXPECT_EQ(removed.monthly, c.his_monthly ? 1 : 0);
     EXPECT_EQ(removed.payments, 2);
     EXPECT_EQ(removed.moved, 1);
+    EXPECT_TRUE(removed.failed.ok()) << removed.failed;
     EXPECT_EQ(t.rows(table::Incomes, {"I1_8"}), c.incomes_left);
     EXPECT_EQ(t.rows(table::MonthlyIncomes, {"CPFDEPEN"}), c.monthly_left);
     EXPECT_EQ(t.rows(table::Payments, {"I6_3", "I6_6"}), (Strings{"1:1", "1:2", "39:2", "40:3"}));
@@ -127,7 +128,9 @@ TEST(DeclarationRows, PersonsAreNumberedAgainFromOneHeirsKeepingTheirs) {
     t.clear();
     for (auto [code, number] : c.rows) t.add(table::Dependents, {{"CODIDEPEN", Value(code)}, {"NRODEPEN", Value(number)}});
     const RowLock lock = [&c](Area& a) { return a.recno() != c.held && lock_once(a); };
-    EXPECT_EQ(renumber_persons(t.copy(table::Dependents), lock), c.numbered);
+    const Result<int> numbered = renumber_persons(t.copy(table::Dependents), lock);
+    ASSERT_TRUE(numbered.ok()) << numbered.status();
+    EXPECT_EQ(*numbered, c.numbered);
     EXPECT_EQ(t.rows(table::Dependents, {"NRODEPEN"}), c.numbers);
   }
 }
@@ -161,8 +164,9 @@ TEST(DeclarationRows, AnAssetsOrAnHeirsSharesGoWithIt) {
     Area& rows = t.copy(c.table);
     ASSERT_TRUE(rows.go_to(t.add(c.table, c.row)).ok());
     const std::optional<SharesOwner> owner = shares_owner(rows, c.persons);
-    const int removed = owner ? remove_shares(t.areas(), *owner, lock_once) : 0;
-    EXPECT_EQ(removed, static_cast<int>(all.size() - c.left.size()));
+    const Result<int> removed = owner ? remove_shares(t.areas(), *owner, lock_once) : Result<int>(0);
+    ASSERT_TRUE(removed.ok()) << removed.status();
+    EXPECT_EQ(*removed, static_cast<int>(all.size() - c.left.size()));
     EXPECT_EQ(t.rows(table::HeirShares, {"REFEREN", "NOMEDEPEN", "CPFHERDE"}), c.left);
   }
 }

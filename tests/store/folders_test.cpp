@@ -66,7 +66,7 @@ TEST(Folders, GoneFoldersLeaveTheListUnreachableAndMixedCaseOnesStay) {
       {f.dir.file("Clientes/Apagada"), false},      // parent there, folder gone
       {f.dir.file("SemMontagem/Pasta"), true},      // parent missing too (a share not mounted)
   };
-  for (const Case& c : cases) ASSERT_TRUE(add_folder(f.s(), c.folder)) << c.folder;
+  for (const Case& c : cases) ASSERT_TRUE(add_folder(f.s(), c.folder).ok()) << c.folder;
   EXPECT_EQ(listed(f).size(), 4u) << "the two spellings of one folder are one row";
   ASSERT_TRUE(open_everything(f.s()).ok());
   const auto rows = listed(f);
@@ -125,9 +125,9 @@ TEST(Folders, EachFolderIsListedOnceByItsAbsolutePath) {
   // In the list's order: by path, in capitals.
   EXPECT_EQ(listed(f), (std::vector<std::string>{"S:" + demo, "S:" + f.dir.file("prog")}));
 
-  ASSERT_TRUE(add_folder(f.s(), "demo"));
-  ASSERT_TRUE(add_folder(f.s(), "other/"));
-  ASSERT_TRUE(add_folder(f.s(), *posix_os().current_dir() + "/other"));
+  ASSERT_TRUE(add_folder(f.s(), "demo").ok());
+  ASSERT_TRUE(add_folder(f.s(), "other/").ok());
+  ASSERT_TRUE(add_folder(f.s(), *posix_os().current_dir() + "/other").ok());
   const std::string other = *posix_os().current_dir() + "/other";
   EXPECT_EQ(listed_folders(f.s()), (std::vector<std::string>{demo, other, f.dir.file("prog")}));
 }
@@ -158,7 +158,7 @@ TEST(Folders, PathsLongerThanTheFieldAreRefusedNotCut) {
   StoreFixture f;
   ASSERT_TRUE(open_everything(f.s()).ok());
   const std::string long_path = "/" + std::string(80, 'x');
-  EXPECT_FALSE(add_folder(f.s(), long_path));
+  EXPECT_EQ(add_folder(f.s(), long_path).code(), StatusCode::Invalid);
   EXPECT_EQ(listed(f).size(), 1u);
   EXPECT_TRUE(path_fits(std::string(80, 'y')));
 }
@@ -166,10 +166,10 @@ TEST(Folders, PathsLongerThanTheFieldAreRefusedNotCut) {
 TEST(Folders, SelectionMakesTheRowTheFolderInHandAndRemembersIt) {
   StoreFixture f;
   ASSERT_TRUE(open_everything(f.s()).ok());
-  ASSERT_TRUE(ensure_terminal_rows(f.s()));
+  ASSERT_TRUE(ensure_terminal_rows(f.s()).ok());
   ASSERT_TRUE(open_folder_list(f.s()).ok());
   const std::string chosen = f.dir.file("Escritorio/Novos");
-  ASSERT_TRUE(add_folder(f.s(), chosen));
+  ASSERT_TRUE(add_folder(f.s(), chosen).ok());
   // The new folder does not exist yet: the answer Não abandons the selection.
   f.notices().answers = {false};
   Area* list = f.areas().area(50);
@@ -194,7 +194,7 @@ TEST(Folders, SelectionMakesTheRowTheFolderInHandAndRemembersIt) {
   ASSERT_NE(master, nullptr);
   EXPECT_EQ(master->table().path(), chosen + "/IMP0913.DBF");
   EXPECT_EQ(master->order(), 2u);
-  ASSERT_TRUE(ensure_terminal_row(f.s(), 42));
+  ASSERT_TRUE(ensure_terminal_row(f.s(), 42).ok());
   EXPECT_EQ(rtrim(f.areas().area(42)->get("ROTADOANO")->text()), chosen);
 }
 
@@ -208,20 +208,20 @@ TEST(Folders, OpeningAFolderStandsOnTheContributorInHandInNameOrder) {
     ASSERT_TRUE(a->unlock().ok());
   }
   f.s().vars().set("CPF", "22222222222");
-  ASSERT_TRUE(mudadir(f.s(), f.dir.file("data") + "/"));
+  ASSERT_TRUE(mudadir(f.s(), f.dir.file("data") + "/").ok());
   a = f.areas().area(9);
   EXPECT_EQ(a->order(), 2u);
   EXPECT_EQ(a->recno(), 1u);
   EXPECT_EQ(rtrim(f.s().vars().c("NOMECONTR")), "Zélia"_cp);
   // Not there: the first row by CPF (Abel, record 2).
   f.s().vars().set("CPF", "99999999999");
-  ASSERT_TRUE(mudadir(f.s(), f.dir.file("data")));
+  ASSERT_TRUE(mudadir(f.s(), f.dir.file("data")).ok());
   EXPECT_EQ(f.areas().area(9)->recno(), 2u);
 }
 
 TEST(TerminalRows, DefaultsAreWrittenOnceAndReadUnchangedNextTime) {
   StoreFixture f;
-  ASSERT_TRUE(ensure_terminal_rows(f.s()));
+  ASSERT_TRUE(ensure_terminal_rows(f.s()).ok());
   Area* config = f.areas().area(42);
   EXPECT_EQ(config->reccount(), 1u);
   EXPECT_EQ(config->get("NRO_TERM")->text(), "03");
@@ -230,10 +230,10 @@ TEST(TerminalRows, DefaultsAreWrittenOnceAndReadUnchangedNextTime) {
   EXPECT_EQ(config->get("ULTBACK")->date(), f.clock.today());
   EXPECT_EQ(rtrim(f.areas().area(56)->get("COR_1_CLI")->text()), "GR+/B");
   EXPECT_EQ(rtrim(f.areas().area(57)->get("SEQ3")->text()), "<014>//<020>");
-  ASSERT_TRUE(rec_lock_in(f.s(), config, 1));
+  ASSERT_TRUE(rec_lock_in(f.s(), config, 1).ok());
   ASSERT_TRUE(config->replace("NRO_LIN", Value(66)).ok());
   ASSERT_TRUE(config->unlock().ok());
-  ASSERT_TRUE(ensure_terminal_rows(f.s()));
+  ASSERT_TRUE(ensure_terminal_rows(f.s()).ok());
   EXPECT_EQ(f.areas().area(42)->reccount(), 1u);
   EXPECT_EQ(f.areas().area(42)->get("NRO_LIN")->number(), Decimal(66));
 }
@@ -249,7 +249,7 @@ TEST(TerminalRows, TwoTerminalsStartingTogetherEachAddTheirOwnRow) {
         for (auto name : {"ARQDEF", "LOCARQ", "LOCTRAB", "NUSU"}) s2.vars().declare(name, f.s().vars().get(name));
         s2.vars().set("NUSU", terminal);
         go.receive();
-        if (ensure_terminal_rows(s2)) return 0;
+        if (ensure_terminal_rows(s2).ok()) return 0;
         for (const auto& e : s2.part<StoreNotices>().recording().log)
           std::fprintf(stderr, "terminal %s %s: %s\n", terminal, e.kind.c_str(), e.text.c_str());
         return 1;

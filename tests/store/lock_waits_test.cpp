@@ -24,7 +24,7 @@ struct Contended {
   explicit Contended(StoreFixture& f) {
     EXPECT_TRUE(abertura(f.s(), 9).ok());
     a = f.areas().area(9);
-    EXPECT_TRUE(add_rec_in(f.s(), a, 5));
+    EXPECT_TRUE(add_rec_in(f.s(), a, 5).ok());
     EXPECT_TRUE(a->replace("CPF", Value("12345678901")).ok());
     EXPECT_TRUE(a->unlock().ok());
     auto o = Area::open(f.os, f.data("IMP0913.DBF"), Share::Shared, {});
@@ -43,7 +43,7 @@ TEST(LockWaits, RecordLockGivesUpAfterAboutTwoSecondsAndAtOnceOnEsc) {
   Contended c(f);
   ASSERT_TRUE(c.other->lock_record().ok());
   const auto start = fo.steady_now();
-  EXPECT_FALSE(rec_lock(f.s()));
+  EXPECT_EQ(rec_lock(f.s()).code(), StatusCode::Busy);  // the wait gave up
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(fo.steady_now() - start);
   EXPECT_EQ(waited.count(), 2000);
   EXPECT_EQ(f.notices().texts("bottom"),
@@ -54,7 +54,7 @@ TEST(LockWaits, RecordLockGivesUpAfterAboutTwoSecondsAndAtOnceOnEsc) {
   f.notices().waits = 0;
   f.notices().escape_at_wait = 1;
   const auto esc_start = fo.steady_now();
-  EXPECT_FALSE(rec_lock(f.s(), 30));
+  EXPECT_EQ(rec_lock(f.s(), 30).code(), StatusCode::Busy);
   EXPECT_EQ(fo.steady_now(), esc_start);
   EXPECT_EQ(f.notices().waits, 1);
   EXPECT_TRUE(f.notices().saw("bottom", kRecordGiveUp));
@@ -62,8 +62,35 @@ TEST(LockWaits, RecordLockGivesUpAfterAboutTwoSecondsAndAtOnceOnEsc) {
   // Free again: at once, no notice.
   ASSERT_TRUE(c.other->unlock().ok());
   f.notices().log.clear();
-  EXPECT_TRUE(rec_lock(f.s()));
+  EXPECT_TRUE(rec_lock(f.s()).ok());
   EXPECT_TRUE(f.notices().log.empty());
+}
+
+TEST(LockWaits, AFailureOtherThanAHeldLockEndsTheWaitAtOnceWithItsCause) {
+  struct Case {
+    const char* what;
+    FaultOs::Op op;
+    int error;
+    Status (*wait)(Session&, double);
+    StatusCode code;
+  };
+  const Case cases[] = {
+      {"record lock", FaultOs::Op::Lock, EIO, rec_lock, StatusCode::IoError},
+      {"table lock", FaultOs::Op::Lock, EACCES, fil_lock, StatusCode::Denied},
+      {"append on a full disk", FaultOs::Op::Write, ENOSPC, add_rec, StatusCode::NoSpace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FaultOs fo(posix_os());
+    fo.use_virtual_time();
+    StoreFixture f(fo);
+    Contended con(f);
+    fo.inject({c.op, 1, c.error, true});
+    const auto start = fo.steady_now();
+    EXPECT_EQ(c.wait(f.s(), 5).code(), c.code);
+    EXPECT_EQ(fo.steady_now(), start);  // not waited for
+    fo.clear();
+  }
 }
 
 TEST(LockWaits, SuccessAfterWaitingClearsTheBottomRow) {
@@ -87,7 +114,7 @@ TEST(LockWaits, SuccessAfterWaitingClearsTheBottomRow) {
     }
   };
   f.s().part<StoreNotices>().install(std::make_unique<Releasing>(f.notices(), *c.other));
-  EXPECT_TRUE(fil_lock(f.s(), 0));
+  EXPECT_TRUE(fil_lock(f.s(), 0).ok());
   EXPECT_EQ(f.notices().texts("bottom"),
             (std::vector<std::string>{std::string("Aguardando arquivo ficar disponível"_cp), ""}));
   ASSERT_TRUE(c.a->unlock().ok());
@@ -96,7 +123,7 @@ TEST(LockWaits, SuccessAfterWaitingClearsTheBottomRow) {
   f.s().part<StoreNotices>().install(nullptr);
   f.notices().log.clear();
   f.notices().escape_at_wait = 3;
-  EXPECT_FALSE(add_rec(f.s(), 0));
+  EXPECT_EQ(add_rec(f.s(), 0).code(), StatusCode::Busy);
   EXPECT_EQ(f.notices().texts("bottom"),
             (std::vector<std::string>{std::string("Aguardando registro ficar disponível"_cp), kAppendGiveUp}));
   EXPECT_EQ(c.a->reccount(), 1u);
@@ -106,7 +133,7 @@ TEST(LockWaits, ASecondProcessWaitsForTheTableUntilTheFirstUnlocks) {
   StoreFixture f;
   Contended c(f);
   c.other.reset();
-  ASSERT_TRUE(fil_lock(f.s(), 0));
+  ASSERT_TRUE(fil_lock(f.s(), 0).ok());
   testing::Signal waiting;
   const pid_t pid = testing::run_child([&] {
     Session s2(posix_os(), f.clock);
@@ -130,7 +157,7 @@ TEST(LockWaits, ASecondProcessWaitsForTheTableUntilTheFirstUnlocks) {
     Telling* t = tell.get();
     s2.part<StoreNotices>().install(std::move(tell));
     if (!abertura(s2, 9).ok()) return 2;
-    if (!fil_lock(s2, 0)) return 3;
+    if (!fil_lock(s2, 0).ok()) return 3;
     if (t->rec.texts("bottom").back() != "") return 4;
     return 0;
   });

@@ -94,7 +94,7 @@ TEST(Opening, AMissingOwnIndexPacksTheTableAndRebuildsEveryIndexOfIt) {
   struct Row { const char* cpf; int line; bool drop; } rows[] = {
       {"22222222222", 20, false}, {"11111111111", 10, true}, {"11111111111", 30, false}};
   for (const Row& r : rows) {
-    ASSERT_TRUE(add_rec_in(f.s(), a, 5));
+    ASSERT_TRUE(add_rec_in(f.s(), a, 5).ok());
     ASSERT_TRUE(a->replace({{"CPF", Value(r.cpf)}, {"I7_0", Value(r.line)}}).ok());
     if (r.drop) { ASSERT_TRUE(a->delete_record().ok()); }
     ASSERT_TRUE(a->unlock().ok());
@@ -113,7 +113,7 @@ TEST(Opening, AMissingOwnIndexPacksTheTableAndRebuildsEveryIndexOfIt) {
   ASSERT_TRUE(abertura(f.s(), 9).ok());
   a = f.areas().area(9);
   for (const char* cpf : {"33333333333", "44444444444"}) {
-    ASSERT_TRUE(add_rec_in(f.s(), a, 5));
+    ASSERT_TRUE(add_rec_in(f.s(), a, 5).ok());
     ASSERT_TRUE(a->replace({{"CPF", Value(cpf)}, {"NOMECONTR", Value(std::string("Nome ") + cpf)}}).ok());
     if (cpf[0] == '3') { ASSERT_TRUE(a->delete_record().ok()); }
     ASSERT_TRUE(a->unlock().ok());
@@ -133,7 +133,7 @@ TEST(Opening, ATableCreatedOverLeftoverIndexFilesGetsThemRebuilt) {
   StoreFixture f;
   ASSERT_TRUE(abertura(f.s(), 9).ok());
   Area* a = f.areas().area(9);
-  ASSERT_TRUE(add_rec_in(f.s(), a, 5));
+  ASSERT_TRUE(add_rec_in(f.s(), a, 5).ok());
   ASSERT_TRUE(a->replace("CPF", Value("55555555555")).ok());
   ASSERT_TRUE(a->unlock().ok());
   ASSERT_TRUE(f.areas().close(9).ok());
@@ -169,8 +169,8 @@ TEST(Opening, AMissingImportedTableIsNamedAndLeavesItsAreaEmpty) {
   }
   EXPECT_FALSE(f.dir.has("prog/TABMUNI.DBF"));
   // Reads find nothing, locks and appends fail cleanly.
-  EXPECT_FALSE(rec_lock_in(f.s(), f.areas().area(64), 1));
-  EXPECT_FALSE(add_rec_in(f.s(), f.areas().area(64), 1));
+  EXPECT_EQ(rec_lock_in(f.s(), f.areas().area(64), 1).code(), StatusCode::NotFound);
+  EXPECT_EQ(add_rec_in(f.s(), f.areas().area(64), 1).code(), StatusCode::NotFound);
   // A delivered table that went missing is made again from its rows.
   ASSERT_TRUE(abertura(f.s(), 60).ok());
   ASSERT_NE(f.areas().area(60), nullptr);
@@ -206,7 +206,7 @@ TEST(Opening, RememberedAssetDescriptionsAreSoughtByTheirFirst240Characters) {
   const std::string first = std::string(300, 'A') + "casa";
   const std::string second = std::string(100, 'B') + "apartamento";
   for (const auto& d : {first, second}) {
-    ASSERT_TRUE(add_rec_in(f.s(), a, 5));
+    ASSERT_TRUE(add_rec_in(f.s(), a, 5).ok());
     ASSERT_TRUE(a->replace("DESCRICAO", Value(d)).ok());
     ASSERT_TRUE(a->unlock().ok());
   }
@@ -279,7 +279,7 @@ TEST(Opening, TwoTerminalsOpeningAnEmptyFolderTogetherCreateEachTableOnce) {
           }
           if (!gets_rows(n)) continue;
           Area* a = s2.part<WorkAreas>().area(n);
-          if (!a || !add_rec_in(s2, a, 5) || !a->replace("CPF", Value(cpfs[t])).ok() || !a->unlock().ok()) {
+          if (!a || !add_rec_in(s2, a, 5).ok() || !a->replace("CPF", Value(cpfs[t])).ok() || !a->unlock().ok()) {
             std::fprintf(stderr, "terminal %d, table %d: row not written\n", t + 1, n);
             return 20 + n;
           }

@@ -24,7 +24,7 @@ void add_rows(StoreFixture& f, int n, std::initializer_list<const char*> keys, s
   ASSERT_TRUE(abertura(f.s(), n).ok());
   Area* a = f.areas().area(n);
   for (const char* k : keys) {
-    ASSERT_TRUE(add_rec_in(f.s(), a, 5));
+    ASSERT_TRUE(add_rec_in(f.s(), a, 5).ok());
     ASSERT_TRUE(a->replace(field, Value(k)).ok());
     if (k[0] == '9') {
       ASSERT_TRUE(a->delete_record().ok());
@@ -102,7 +102,7 @@ TEST(Reorg, TheProgramFolderTablesArePackedPastMissingFilesInAnyCase) {
 TEST(Reindex, RefusedWhileAnotherTerminalRunsAndOtherwiseRebuildsEverything) {
   StoreFixture f;
   ASSERT_TRUE(open_everything(f.s()).ok());
-  ASSERT_TRUE(add_folder(f.s(), f.dir.file("data")));
+  ASSERT_TRUE(add_folder(f.s(), f.dir.file("data")).ok());
   add_rows(f, 9, {"11111111111", "99999999999"});
   ASSERT_TRUE(open_folder_list(f.s()).ok());
   f.dir.put("work/TMP_0103.DBF", "x");

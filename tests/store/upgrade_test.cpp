@@ -68,7 +68,7 @@ TEST(Upgrade, TableOneMovesExemptLineTwelveIntoLineTwentyThree) {
                                {"I3_01", Value(Decimal(5))}}).ok());
     ASSERT_TRUE((*a)->close().ok());
   }
-  ASSERT_TRUE(correcao(f.s(), f.dir.file("data")));
+  ASSERT_TRUE(correcao(f.s(), f.dir.file("data")).ok());
   ASSERT_TRUE(abertura(f.s(), 1).ok());
   Area* a = f.areas().area(1);
   ASSERT_TRUE(a->go_top().ok());
