@@ -322,6 +322,8 @@ Result<std::unique_ptr<Area>> hold_folder_table(Session& s, int n, std::string_v
   plan.step = 1000ms;
   plan.waiting = std::string(waiting);
   plan.kept = true;
+  // Table 1 is held for every load and save of the folder: turns are fair.
+  if (n == table::Summary) plan.turn_file = join_path(folder_of(base).empty() ? "." : folder_of(base), "KXVEZ.LCK");
   (void)wait_for(s, plan, [&] {
     held = Area::open(os, found_or(os, base + ".DBF"), n == table::Contributors ? Share::Shared : Share::Exclusive,
                       index_specs(*e, base));

@@ -1,5 +1,7 @@
 #include "store/waits.h"
 
+#include <memory>
+
 #include "platform/core/session.h"
 #include "platform/os/os.h"
 #include "store/notices.h"
@@ -18,10 +20,58 @@ bool pause_for_turn(Session& s, std::chrono::milliseconds step) {
   return false;
 }
 
+namespace {
+
+// The turn file of a plan, open for the whole wait; the waiting mark on its
+// first byte.  Its failures only cost the fairness, never the wait.
+class Turn {
+ public:
+  Turn(Os& os, const std::string& path) : os_(os) {
+    if (path.empty()) return;
+    if (auto f = os.open(path, OpenMode::Create); f.ok()) file_ = std::move(*f);
+  }
+  ~Turn() {
+    if (!file_) return;
+    if (marked_) (void)file_->unlock(0, 1);  // closing releases it anyway
+    (void)file_->close();
+  }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+
+  // Before the first try: while another terminal's mark is there, it goes
+  // first (for at most `yield`).
+  void let_waiter_first(std::chrono::milliseconds yield) {
+    if (!file_) return;
+    const auto until = os_.steady_now() + yield;
+    for (;;) {
+      const Status probe = file_->lock(0, 1, LockKind::Shared, LockWait::Try);
+      if (probe.ok()) {
+        (void)file_->unlock(0, 1);  // only looked
+        return;
+      }
+      if (!busy(probe) || os_.steady_now() >= until) return;
+      os_.sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  // While waiting: the mark, when no other waiter holds it.
+  void mark() {
+    if (file_ && !marked_) marked_ = file_->lock(0, 1, LockKind::Exclusive, LockWait::Try).ok();
+  }
+
+ private:
+  Os& os_;
+  std::unique_ptr<File> file_;
+  bool marked_ = false;
+};
+
+}  // namespace
+
 WaitResult wait_for(Session& s, const WaitPlan& plan, const std::function<Status()>& attempt, const RetryWhen& retry) {
+  Os& os = s.os();
+  Turn turn(os, plan.turn_file);
+  turn.let_waiter_first(plan.yield);
   WaitResult r{attempt()};
   if (r.status.ok() || !retry(r.status)) return r;
-  Os& os = s.os();
   Notices& ui = store_notices(s);
   std::optional<std::chrono::milliseconds> limit;
   if (!plan.forever) limit = plan.limit;
@@ -32,6 +82,7 @@ WaitResult wait_for(Session& s, const WaitPlan& plan, const std::function<Status
     if (limit && os.steady_now() >= until) break;
     if (told && !r.waited) plan.kept ? ui.kept(plan.waiting) : ui.bottom(plan.waiting);
     r.waited = true;
+    turn.mark();
     if (pause_for_turn(s, plan.step)) {
       r.escaped = true;
       break;

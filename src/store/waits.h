@@ -24,6 +24,13 @@ struct WaitPlan {
   std::chrono::milliseconds step{500};
   std::string waiting;  // told once while waiting; "" tells nothing
   bool kept = false;    // in the kept window, not on the bottom row
+  // Fair turns on a hold that terminals take again and again (a folder's
+  // table 1, held for each load and save): a terminal that has to wait
+  // marks it with a lock on the first byte of this file, and a terminal
+  // about to try while the mark is there lets the waiter go first, for at
+  // most `yield`.  "" takes no turns.
+  std::string turn_file;
+  std::chrono::milliseconds yield{3000};
 };
 
 struct WaitResult {

@@ -6,6 +6,8 @@
 #include <chrono>
 
 #include "platform/os/fault_os.h"
+#include "platform/os/paths.h"
+#include "support/fork.h"
 #include "store/waits.h"
 #include "support/store_fixture.h"
 
@@ -111,6 +113,50 @@ TEST(Waits, AFailureOtherThanAHoldIsNotWaitedForAndAKeptNoticeIsAlwaysClosed) {
   r = wait_for(f.s(), plan, [&] { return ++tries < 3 ? Status(StatusCode::Denied, "open", "T") : Status(); });
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(tries, 1);
+}
+
+// A terminal that takes a hold again and again (sending every contributor)
+// and one that needs it once: with turns, the second gets it within a few
+// of the first's turns; without, it may wait for ever.
+TEST(Waits, ATerminalTakingAHoldOverAndOverLetsAWaitingOneHaveItsTurn) {
+  StoreFixture f;
+  const std::string hold = join_path(f.dir.path(), "HOLD.LCK");
+  const std::string turns = join_path(f.dir.path(), "KXVEZ.LCK");
+  auto take = [&](Session& s, std::unique_ptr<File>& file, std::chrono::milliseconds limit) {
+    WaitPlan plan;
+    plan.limit = limit;
+    plan.turn_file = turns;
+    return wait_for(s, plan, [&] {
+      auto opened = s.os().open(hold, OpenMode::Create);
+      if (!opened.ok()) return opened.status();
+      file = std::move(*opened);
+      return file->lock(0, 1, LockKind::Exclusive, LockWait::Try);
+    });
+  };
+  kx::testing::Signal started;
+  const pid_t busy_one = kx::testing::run_child([&] {
+    Session s(posix_os(), f.clock);
+    const auto until = std::chrono::steady_clock::now() + 6s;
+    bool told = false;
+    while (std::chrono::steady_clock::now() < until) {
+      std::unique_ptr<File> file;
+      if (!take(s, file, 10s).ok()) return 1;
+      if (!told) started.send();
+      told = true;
+      ::usleep(100 * 1000);  // a turn's work
+      (void)file->close();   // and at once the next turn
+    }
+    return 0;
+  });
+  started.receive();
+  std::unique_ptr<File> mine;
+  const auto start = std::chrono::steady_clock::now();
+  const WaitResult r = take(f.s(), mine, 5s);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  if (mine) (void)mine->close();
+  EXPECT_TRUE(r.ok()) << r.status.message();
+  EXPECT_LT(waited, 2s);
+  EXPECT_EQ(kx::testing::wait_child(busy_one), 0);
 }
 
 }  // namespace
