@@ -17,7 +17,8 @@ namespace kx {
 Status ensure_terminal_row(Session& s, int table) {
   const TableDecl* decl = table_decl(table);
   if (!decl || decl->default_row != DefaultRow::PerTerminal) return Status(StatusCode::Invalid, "open", nn(table));
-  if (Status st = abertura(s, table); !st.ok()) {
+  // Another terminal starting may hold the table alone for a moment.
+  if (Status st = abertura_waiting(s, table); !st.ok()) {
     (void)report_status(s, st);
     return st;
   }

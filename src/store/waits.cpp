@@ -1,5 +1,6 @@
 #include "store/waits.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/core/session.h"
@@ -21,6 +22,8 @@ bool pause_for_turn(Session& s, std::chrono::milliseconds step) {
 }
 
 namespace {
+
+constexpr std::chrono::milliseconds kMarkedStep{50};
 
 // The turn file of a plan, open for the whole wait; the waiting mark on its
 // first byte.  Its failures only cost the fairness, never the wait.
@@ -53,9 +56,10 @@ class Turn {
       os_.sleep_for(std::chrono::milliseconds(50));
     }
   }
-  // While waiting: the mark, when no other waiter holds it.
-  void mark() {
+  // While waiting: the mark, when no other waiter holds it; whether held.
+  bool mark() {
     if (file_ && !marked_) marked_ = file_->lock(0, 1, LockKind::Exclusive, LockWait::Try).ok();
+    return marked_;
   }
 
  private:
@@ -82,8 +86,10 @@ WaitResult wait_for(Session& s, const WaitPlan& plan, const std::function<Status
     if (limit && os.steady_now() >= until) break;
     if (told && !r.waited) plan.kept ? ui.kept(plan.waiting) : ui.bottom(plan.waiting);
     r.waited = true;
-    turn.mark();
-    if (pause_for_turn(s, plan.step)) {
+    // The terminal holding the mark tries often: the others let it go
+    // first, so the hold must not stand free for a whole step.
+    const bool marked = turn.mark();
+    if (pause_for_turn(s, marked ? std::min(plan.step, kMarkedStep) : plan.step)) {
       r.escaped = true;
       break;
     }
