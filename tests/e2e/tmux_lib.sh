@@ -62,3 +62,16 @@ EOS
   $T new-session -d -s one -x 80 -y 25 "cd '$WORK'; sh '$WORK/one.sh'; echo EXIT=\$?; sleep 600"
   wait_for "Declaração" || fail "the menu did not appear"
 }
+
+# From the main menu: "Declaração", a new client's CPF included, the
+# declaration's menu opened on "Identificação" and screen 6 reached.
+open_new_client() {
+  keys Enter
+  wait_for "F1 Nome F2 CPF F3 Stat" || fail "no CPF prompt"
+  keys "$1"
+  wait_for "Inclui?" || fail "no inclusion question"
+  keys s
+  wait_for "Identificação   F6" || fail "the menu did not open on Identificação"
+  keys Enter
+  wait_for "Tem Atividade Rural" || fail "screen 6 did not open"
+}

@@ -33,14 +33,7 @@ to_field() {
 }
 
 # ---- The identification of a new client ---------------------------------------------
-keys Enter
-wait_for "F1 Nome F2 CPF F3 Stat" || fail "no CPF prompt"
-keys 11144477735
-wait_for "Inclui?" || fail "no inclusion question"
-keys s
-wait_for "Identificação   F6" || fail "the menu did not open on Identificação"
-keys Enter
-wait_for "Tem Atividade Rural" || fail "screen 6 did not open"
+open_new_client 11144477735
 keys N
 keys "MARIA NOVA CLIENTE" Enter
 keys 01011970

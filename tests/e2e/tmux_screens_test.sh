@@ -11,14 +11,7 @@ KORVEX=$1
 SOCK_NAME=korvex-screens
 . "$(dirname "$0")/tmux_lib.sh"
 start_on_demo
-keys Enter
-wait_for "F1 Nome F2 CPF F3 Stat" || fail "no CPF prompt"
-keys 11144477735
-wait_for "Inclui?" || fail "no inclusion question"
-keys s
-wait_for "Identificação   F6" || fail "the menu did not open on Identificação"
-keys Enter
-wait_for "Tem Atividade Rural" || fail "screen 6 did not open"
+open_new_client 11144477735
 row 0 | grep -q "^1=PJ 2=PF 3=Ise 4=Pgto" || fail "no index line on row 0"
 row 24 | grep -q "Alt H=>Help Alt I=>Índice TAB=>Cálculo do Imposto" || fail "no help line 11 on row 24"
 keys N
